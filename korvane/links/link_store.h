@@ -1,0 +1,49 @@
+#pragma once
+// PageLinks: the records of the current page as one plain list of lines, eight per record.
+// An index of line counts answers "does this line stand anywhere in the store" in O(1),
+// which the duplicate test of AddMediaLink and UniqueTitle ask for every added link.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <deque>
+#include <vector>
+
+#include "korvane/links/media_link.h"
+
+namespace korvane {
+
+class LinkStore {
+ public:
+  const std::deque<std::string>& Lines() const { return lines_; }
+  std::size_t LineCount() const { return lines_.size(); }
+  std::size_t RecordCount() const { return lines_.size() / LinkFieldCount; }
+  bool Empty() const { return lines_.empty(); }
+
+  const std::string& Field(std::size_t record, LinkField f) const;
+  void SetField(std::size_t record, LinkField f, std::string value);
+  MediaLink Record(std::size_t record) const;
+
+  void Append(const MediaLink& link);
+  void Prepend(const MediaLink& link);
+  void RemoveRecord(std::size_t record);
+  void Clear();
+  void AssignLines(std::vector<std::string> lines);
+
+  // True when `line` equals a whole line of the store.
+  bool HasLine(std::string_view line) const;
+  // All lines, each followed by CR LF (the store's "text").
+  std::string Text() const;
+
+ private:
+  void Index(const std::string& line);
+  void Unindex(const std::string& line);
+  std::deque<std::string> lines_;  // extractors may insert at the front
+  std::unordered_map<std::string, std::size_t> lineCounts_;
+};
+
+// The title made distinct from every line of the store: "Clip" -> "Clip (3)" when
+// "Clip" and "Clip (2)" already stand as lines.
+std::string UniqueTitle(std::string_view title, const LinkStore& pageLinks);
+
+}  // namespace korvane

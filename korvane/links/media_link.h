@@ -1,0 +1,26 @@
+#pragma once
+// The media link record and the markers shared by the analysis, the list and probing.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+inline constexpr std::string_view FieldSeparator = "@@#$%^&*(";
+inline constexpr std::string_view UnknownSize = "99000000000";
+inline constexpr std::string_view MediaKinds = ";flv;mp4;mp3;3gp;avi;wma;wmv;";
+
+// Line offsets of a record inside PageLinks (record k occupies lines 8k..8k+7).
+enum LinkField : int { Title = 0, Info, Address, Duration, Size, PageAddress, AltAddress, Kind };
+inline constexpr int LinkFieldCount = 8;
+
+struct MediaLink {
+  std::string Title, Info, Address, Duration, Size, PageAddress, AltAddress, Kind;
+};
+
+enum class LinkMark { Plain, Failed, Page };  // "", "!", "+"
+LinkMark LinkMarkOf(std::string_view altAddress, std::string_view address);
+
+bool IsMediaKind(std::string_view kind);
+
+}  // namespace korvane
