@@ -1,0 +1,1 @@
+#include "korvane/analysis/page_analysis.h"
