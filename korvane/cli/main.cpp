@@ -1,2 +1,47 @@
+// korvane-cli: the cores of Korvane from the command line, for scripts and tests.
+// Exit codes of every command: 0 done, 1 done but nothing found or not complete, 2 bad usage or
+// unreadable input, 3 a failure while working (I/O, network).
 #include <cstdio>
-int main() { std::puts("korvane-cli: no commands yet"); return 2; }
+#include <cstring>
+#include <string_view>
+
+#include "korvane/cli/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);  // argv[0] is the command's name
+  const char* usage;
+};
+
+// One row per command.
+const Command kCommands[] = {
+    {"page", korvane::cli::CmdPage,
+     "page --url ADDRESS [--title TEXT] [--body FILE] [--source FILE] [--frames FILE] "
+     "[--secondary FILE] [--state-dir DIR]"},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: korvane-cli COMMAND [OPTIONS]\n");
+  for (const auto& c : kCommands) std::fprintf(out, "  korvane-cli %s\n", c.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  for (const auto& c : kCommands)
+    if (name == c.name) return c.run(argc - 1, argv + 1);
+  std::fprintf(stderr, "korvane-cli: unknown command '%s'\n", argv[1]);
+  PrintUsage(stderr);
+  return 2;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Each command is one file cmd_NAME.cpp; argv[0] is the command's name.
+namespace korvane::cli {
+int CmdPage(int argc, char** argv);
+}  // namespace korvane::cli
