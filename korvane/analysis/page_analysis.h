@@ -16,6 +16,9 @@ struct SniffedMedia {
 class PageAnalysis {
  public:
   PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary);
+  // With the links pane whose scroll position the site timers keep.
+  PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary,
+               LinkListView& pane);
 
   // State of the main window that the analysis reads and keeps.
   std::string CurrentPageAddress;
@@ -61,10 +64,13 @@ class PageAnalysis {
  private:
   void UpdStep3();
   void UpdStep5();
+  void HideBadBrowserOnce();
+  void HandleVesti();
   LinkList& links_;
   PageTexts& page_;
   Timers& timers_;
   SecondaryDocuments& secondary_;
+  LinkListView& pane_;
 };
 
 }  // namespace korvane

@@ -1,0 +1,98 @@
+// Which extractor handles which page. A service's extractor lives in extractors/<name>.cpp; its
+// row here names it (declared right above the table). A row left at nullptr does nothing.
+#include <string_view>
+
+#include "korvane/analysis/extractors.h"
+
+namespace korvane {
+
+// Extractors over one page text, by SiteCode.
+
+namespace {
+constexpr SiteCodeRow kSiteCodes[] = {
+    {0, nullptr},                   // VKontakte audio list, operate rows
+    {3, nullptr},                   // audioSong list
+    {4, nullptr},                   // audioContainerTrack list
+    {7, nullptr},                   // Vesti video player
+    {10, nullptr},                  // VKontakte video player
+    {11, nullptr},                  // Weborama song list
+    {12, nullptr},                  // Yandex.Music track data
+    {13, nullptr},                  // kino-live player file
+    {14, nullptr},                  // Twitvid
+    {15, nullptr},                  // VKontakte audio list, playAudioNew rows
+    {16, nullptr},                  // Buffa track list
+    {17, nullptr},                  // Vimeo player
+    {18, nullptr},                  // YouTube
+    {MailRuSettingsCode, nullptr},  // Mail.Ru player settings
+};
+}  // namespace
+
+// Extractors that isComplete runs, by the service label it matched.
+
+namespace {
+constexpr ServiceRow kServices[] = {
+    {"kino-live", nullptr},
+    {"1tv", nullptr},
+    {"molodejj", nullptr},
+    {"visualrian", nullptr},
+    {"24video", nullptr},
+    {"russia", nullptr},
+    {"rambler", nullptr},
+    {"ochevidets", nullptr},
+    {"mreporter", nullptr},
+    {"ntv", nullptr},
+    {"vpleer", nullptr},
+    {"dailymotion", nullptr},
+    {"rutube", nullptr},
+    {"facebook", nullptr},  // run by FBookTmr
+    {"soundcloud", nullptr},
+    {"jamendo", nullptr},
+    {"break", nullptr},
+    {"tvigle", nullptr},
+    {"karakort", nullptr},
+    {"realmusic", nullptr},
+};
+}  // namespace
+
+// Handlers of secondary documents, by the tag of their request.
+
+namespace {
+constexpr SecondaryRow kSecondary[] = {
+    {1, nullptr},  // kino-live playlist
+    {2, nullptr},  // Channel One
+    {3, nullptr},  // Molodejj
+    {4, nullptr},  // Russia
+    {5, nullptr},  // Rambler
+    {6, nullptr},  // Mreporter
+    {7, nullptr},  // 24video
+    {8, nullptr},  // Tvigle
+    {9, nullptr},  // Rutube
+};
+
+const ExtractorTables kBuiltIn{kSiteCodes, kServices, kSecondary};
+const ExtractorTables* active = &kBuiltIn;
+}  // namespace
+
+const ExtractorTables& BuiltInExtractorTables() { return kBuiltIn; }
+
+void UseExtractorTables(const ExtractorTables* tables) { active = tables ? tables : &kBuiltIn; }
+
+TextExtractor ExtractorForSiteCode(int siteCode) {
+  for (const auto& row : active->siteCodes)
+    if (row.code == siteCode) return row.extract;
+  return nullptr;
+}
+
+PageExtractor ExtractorForService(std::string_view label) {
+  for (const auto& row : active->services)
+    if (row.label == label) return row.extract;
+  return nullptr;
+}
+
+SecondaryHandler HandlerForSecondaryTag(int tag) {
+  for (const auto& row : active->secondary)
+    if (row.tag == tag) return row.handle;
+  return nullptr;
+}
+
+}  // namespace korvane
