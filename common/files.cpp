@@ -1,0 +1,83 @@
+#include "common/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "common/paths.h"
+
+namespace korvane {
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return out;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& content, mode_t createMode) {
+  auto slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) EnsureFolder(path.substr(0, slash + 1));
+
+  mode_t mode = createMode;
+  struct stat st {};
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists) mode = st.st_mode & createMode & 07777;
+
+  static std::atomic<unsigned> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  // open() applied the umask; an existing file's own mode is kept as it was.
+  if (exists) fchmod(fd, mode);
+
+  bool ok = true;
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (ok && left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+std::int64_t FileSizeOrDefault(const std::string& path, std::int64_t fallback) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fallback;
+  struct stat st {};
+  std::int64_t size = fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : fallback;
+  close(fd);
+  return size;
+}
+
+}  // namespace korvane

@@ -1,0 +1,23 @@
+#pragma once
+// Small file helpers shared by the programs.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file with `content` through a temporary file in the same folder and a rename, so
+// a crash leaves the old or the new file, never half of one. A new file gets createMode (less
+// the umask); an existing file keeps its mode, narrowed to createMode. The folder is created
+// when missing. False when anything fails (the old file is then untouched).
+bool WriteFileAtomic(const std::string& path, const std::string& content, mode_t createMode = 0666);
+
+// Size of the file, or `fallback` when it does not exist or cannot be opened.
+std::int64_t FileSizeOrDefault(const std::string& path, std::int64_t fallback);
+
+}  // namespace korvane

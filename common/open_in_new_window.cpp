@@ -1,0 +1,28 @@
+#include "common/open_in_new_window.h"
+
+#include "common/files.h"
+
+namespace korvane {
+
+bool OpenInNewWindow(std::string_view address, const std::string& stateFolder,
+                     const std::string& programFolder, Launcher& launcher) {
+  std::string line(address);
+  // One line: a break inside the address would hand the next window a cut address.
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (!WriteFileAtomic(stateFolder + std::string(NewWindowFileName), line + "\r\n")) return false;
+  launcher.Start(programFolder + std::string(KorvaneExecutableName));
+  return true;
+}
+
+std::string TakeNewWindowAddress(const std::string& stateFolder) {
+  std::string path = stateFolder + std::string(NewWindowFileName);
+  auto text = ReadWholeFile(path);
+  if (!text || text->empty()) return {};
+  std::string first = text->substr(0, text->find('\n'));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  WriteFileAtomic(path, "");
+  return first;
+}
+
+}  // namespace korvane

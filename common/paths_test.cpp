@@ -1,0 +1,73 @@
+#include "common/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/files.h"
+#include "common/test_folder.h"
+#include "common/time_stamp.h"
+
+namespace korvane {
+namespace {
+
+TEST(Paths, XdgFoldersWithFallbacks) {
+  Environment set{"/x/config", "/x/data/", "/x/cache", "/home/u"};
+  EXPECT_EQ(ConfigFolder(set), "/x/config/Halvenor/Korvane/");
+  EXPECT_EQ(DataFolder(set), "/x/data/Halvenor/Korvane/");
+  EXPECT_EQ(CacheHome(set), "/x/cache/");
+  EXPECT_EQ(EngineCacheFolder(set), "/x/cache/Halvenor/Korvane/QtWebEngine/Korvane/");
+
+  // Unset, empty or relative values fall back to the home folder.
+  Environment unset{std::nullopt, "", "relative", "/home/u"};
+  EXPECT_EQ(ConfigFolder(unset), "/home/u/.config/Halvenor/Korvane/");
+  EXPECT_EQ(DataFolder(unset), "/home/u/.local/share/Halvenor/Korvane/");
+  EXPECT_EQ(CacheHome(unset), "/home/u/.cache/");
+}
+
+TEST(Paths, ProgramFolderIsTheTestBinarysFolder) {
+  std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_EQ(folder.find("/tests/") + 7, folder.size());
+}
+
+TEST(Paths, StateFolderIsProgramFolderWhenWritableElseDataFolder) {
+  TestFolder dir;
+  Environment env{std::nullopt, dir / "data", std::nullopt, dir.Path()};
+  EXPECT_EQ(StateFolder(dir.Path(), env), dir.Path());
+  std::string noSlash = dir.Path().substr(0, dir.Path().size() - 1);
+  EXPECT_EQ(StateFolder(noSlash, env), dir.Path());
+
+  // A folder this user cannot write to (here: one that does not exist, which holds for root too).
+  EXPECT_EQ(StateFolder(dir / "missing/", env), dir / "data/Halvenor/Korvane/");
+  struct stat st {};
+  EXPECT_EQ(stat((dir / "data/Halvenor/Korvane").c_str(), &st), 0);
+}
+
+TEST(Files, FileSizeOrDefault) {
+  TestFolder dir;
+  WriteFileAtomic(dir / "f", std::string(1234, 'x'));
+  EXPECT_EQ(FileSizeOrDefault(dir / "f", -1), 1234);
+  EXPECT_EQ(FileSizeOrDefault(dir / "none", -1), -1);
+  WriteFileAtomic(dir / "empty", "");
+  EXPECT_EQ(FileSizeOrDefault(dir / "empty", -1), 0);
+}
+
+TEST(TimeStamp, CountsFromTheLastDayOf1899) {
+  std::tm t{};
+  t.tm_year = -1;  // 1899
+  t.tm_mon = 11;
+  t.tm_mday = 30;
+  EXPECT_EQ(DayNumber(t), 0);
+  EXPECT_EQ(SecondsStamp(t), 0);
+  t.tm_year = 100;  // 2000-01-01 12:00:30, day 36526
+  t.tm_mon = 0;
+  t.tm_mday = 1;
+  t.tm_hour = 12;
+  t.tm_sec = 30;
+  EXPECT_EQ(DayNumber(t), 36526);
+  EXPECT_EQ(SecondsStamp(t), 36526LL * 86400 + 12 * 3600 + 30);
+}
+
+}  // namespace
+}  // namespace korvane
