@@ -7,22 +7,26 @@
 namespace korvane {
 
 // Extractors over one page text, by SiteCode.
+void ExtractVkOperateAudio(PageAnalysis& page, std::string_view text);
+void ExtractVkPlayAudioNew(PageAnalysis& page, std::string_view text);
+void ExtractVkVideo(PageAnalysis& page, std::string_view text);
+void ExtractYouTube(PageAnalysis& page, std::string_view text);
 
 namespace {
 constexpr SiteCodeRow kSiteCodes[] = {
-    {0, nullptr},                   // VKontakte audio list, operate rows
+    {0, ExtractVkOperateAudio},     // VKontakte audio list, operate rows
     {3, nullptr},                   // audioSong list
     {4, nullptr},                   // audioContainerTrack list
     {7, nullptr},                   // Vesti video player
-    {10, nullptr},                  // VKontakte video player
+    {10, ExtractVkVideo},           // VKontakte video player
     {11, nullptr},                  // Weborama song list
     {12, nullptr},                  // Yandex.Music track data
     {13, nullptr},                  // kino-live player file
     {14, nullptr},                  // Twitvid
-    {15, nullptr},                  // VKontakte audio list, playAudioNew rows
+    {15, ExtractVkPlayAudioNew},    // VKontakte audio list, playAudioNew rows
     {16, nullptr},                  // Buffa track list
     {17, nullptr},                  // Vimeo player
-    {18, nullptr},                  // YouTube
+    {18, ExtractYouTube},           // YouTube
     {MailRuSettingsCode, nullptr},  // Mail.Ru player settings
 };
 }  // namespace

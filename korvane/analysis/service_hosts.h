@@ -7,5 +7,8 @@ namespace korvane {
 
 inline constexpr std::string_view RutubeWebHost = "rutube.ru";
 inline constexpr std::string_view KinoLiveWebHost = "kino-live.org";
+// VKontakte's domain; its numbered media servers are cs<N>.<domain>.
+inline constexpr std::string_view VkontakteDomain = "vkontakte.ru";
+inline constexpr std::string_view YouTubeWebHost = "youtube.com";
 
 }  // namespace korvane

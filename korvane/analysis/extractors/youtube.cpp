@@ -1,0 +1,42 @@
+// YouTube watch page: the player's script carries "fmt_url_map": "<format>|<address>,..." with
+// the addresses' slashes escaped as \/ and ampersands as \u0026; every address is one entry.
+#include <string>
+#include <string_view>
+
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/text.h"
+
+namespace korvane {
+
+void ExtractYouTube(PageAnalysis& page, std::string_view text) {
+  const std::string pageTitle = page.Page().DocumentTitle();
+  std::string map(TextBeforeOr(TextAfterOr(text, "\"fmt_url_map\": \"", {}), "\"", {}));
+  map = ReplaceAll(ReplaceAll(map, "\\/", "/"), "\\u0026", "&");
+
+  const std::string baseTitle(TextAfter(pageTitle, "YouTube - "));
+  constexpr std::string_view kScheme = "http://";
+  std::string_view rest = map;
+  // Absolute position in `map` of the first "|" or "," at or after `rest`, kept between items
+  // so that a map without either is not searched to its end once per address.
+  std::size_t cut = 0;
+  bool cutKnown = false;
+  int n = 1;
+  for (std::size_t at = rest.find(kScheme); at != std::string_view::npos; at = rest.find(kScheme)) {
+    if (n == 1) page.Links().PageLinks.Clear();
+    rest = Trimmed(rest.substr(at + kScheme.size()));
+    const std::size_t from = static_cast<std::size_t>(rest.data() - map.data());
+    if (!cutKnown || (cut != std::string::npos && cut < from)) {
+      cut = map.find_first_of("|,", from);
+      cutKnown = true;
+    }
+    // The address runs up to the next "|" or "," (trimmed), or to the map's end.
+    std::string_view tail = cut == std::string::npos ? rest : rest.substr(0, cut - from);
+    std::string item = "http://" + std::string(Trimmed(tail));
+    std::string title = baseTitle;
+    if (n >= 2) title += " (" + std::to_string(n) + ")";
+    page.Add(title, {}, item, {}, {}, "-", {});
+    ++n;
+  }
+}
+
+}  // namespace korvane
