@@ -245,4 +245,29 @@ bool SiteMatches(std::string_view name, std::string_view address) {
   return withoutFinal == name;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if ((c == 0xD0 || c == 0xD2) && i + 1 < out.size()) {
+      unsigned char d = static_cast<unsigned char>(out[i + 1]);
+      if (c == 0xD0 && d >= 0x80 && d <= 0x8F) {  // U+0400..040F -> U+0450..045F
+        out[i] = static_cast<char>(0xD1);
+        out[i + 1] = static_cast<char>(d + 0x10);
+      } else if (c == 0xD0 && d >= 0x90 && d <= 0x9F) {  // А..П -> а..п
+        out[i + 1] = static_cast<char>(d + 0x20);
+      } else if (c == 0xD0 && d >= 0xA0 && d <= 0xAF) {  // Р..Я -> р..я
+        out[i] = static_cast<char>(0xD1);
+        out[i + 1] = static_cast<char>(d - 0x20);
+      } else if (c == 0xD2 && d == 0x90) {  // Ґ -> ґ
+        out[i + 1] = static_cast<char>(0x91);
+      }
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace korvane

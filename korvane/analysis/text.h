@@ -28,4 +28,7 @@ std::string UrlDecode(std::string_view text);
 std::string UnescapeU00(std::string_view text);
 bool SiteMatches(std::string_view name, std::string_view address);
 
+// Lower case for comparing titles: ASCII and the Cyrillic letters (UTF-8); other bytes as they are.
+std::string LowerCase(std::string_view text);
+
 }  // namespace korvane

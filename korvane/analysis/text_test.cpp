@@ -190,5 +190,12 @@ TEST(SiteMatches, Cases) {
   for (const auto& c : cases) EXPECT_EQ(SiteMatches(c.name, c.address), c.want) << c.name << " " << c.address;
 }
 
+TEST(LowerCase, AsciiAndCyrillic) {
+  EXPECT_EQ(LowerCase("Clip ABC"), "clip abc");
+  EXPECT_EQ(LowerCase("ПЕСНЯ Ёлка Їжак Ґ"), "песня ёлка їжак ґ");
+  EXPECT_EQ(LowerCase("песня"), "песня");
+  EXPECT_EQ(LowerCase("\xD0"), "\xD0");  // a cut sequence stays
+}
+
 }  // namespace
 }  // namespace korvane
