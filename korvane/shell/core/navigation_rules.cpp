@@ -1,0 +1,93 @@
+#include "korvane/shell/core/navigation_rules.h"
+
+#include <array>
+
+#include "korvane/shell/core/hosts.h"
+
+namespace korvane::shell {
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string Host(std::string_view host) { return std::string(host); }
+
+// "http://" + host + "/" + the trimmed text after the first "#!/".
+std::string FacebookHashBang(std::string_view address) {
+  const auto pos = address.find("#!/");
+  const std::string_view rest = pos == std::string_view::npos ? std::string_view{} : address.substr(pos + 3);
+  return "http://" + Host(FacebookWebHost) + "/" + std::string(Trim(rest));
+}
+
+std::string_view BeforeAmpersand(std::string_view s) {
+  const auto pos = s.find('&');
+  return Trim(pos == std::string_view::npos ? s : s.substr(0, pos));
+}
+
+}  // namespace
+
+std::string AddressExtension(std::string_view address) {
+  const auto dot = address.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(address.substr(dot));
+  if (ext.find_first_of(":\\") != std::string::npos) return {};
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+bool IsInterceptedExtension(std::string_view ext) {
+  static constexpr std::array<std::string_view, 5> kExtensions = {".ator", ".atorrent", ".png", ".bmp", ".torrent"};
+  for (auto e : kExtensions)
+    if (ext == e) return true;
+  return false;
+}
+
+NavigationDecision NavigationRules::BeforeNavigate(std::string_view address, bool topLevel,
+                                                   std::string_view current) {
+  LetNextWindowOpen = false;
+  if (IsInterceptedExtension(AddressExtension(address))) {
+    CatchNextNavigation = false;
+    return {NavigationDecision::HandToDownloader, std::string(address)};
+  }
+  if (CatchNextNavigation) {
+    CatchNextNavigation = false;
+    const std::string dilandau = "http://" + Host(DilandauWebHost) + "/listen";
+    const std::string corbina = "http://" + Host(CorbinaTvWebHost) + "/flashplayer";
+    if (address == "about:blank" || StartsWith(address, dilandau) || StartsWith(address, corbina)) {
+      LetNextWindowOpen = true;
+      return {};
+    }
+    return {NavigationDecision::OpenInNewWindow, std::string(address)};
+  }
+  const std::string facebook = "http://" + Host(FacebookWebHost);
+  if (StartsWith(current, facebook) && topLevel) {
+    std::string oldAddress(current), newAddress(address);
+    if (newAddress.find("#!/") != std::string::npos) {
+      oldAddress = FacebookHashBang(oldAddress);
+      newAddress = FacebookHashBang(newAddress);
+    }
+    if (StartsWith(newAddress, facebook + "/video/video.php?v=") &&
+        BeforeAmpersand(newAddress) != BeforeAmpersand(oldAddress))
+      return {NavigationDecision::OpenInNewWindow, newAddress};
+  }
+  return {};
+}
+
+NewWindowDecision NavigationRules::NewWindow(std::string_view current) {
+  if (LetNextWindowOpen) {
+    LetNextWindowOpen = false;
+    return NewWindowDecision::LeaveToBrowser;
+  }
+  if (StartsWith(current, "http://" + Host(DilandauWebHost) + "/download_music"))
+    return NewWindowDecision::LeaveToBrowser;
+  CatchNextNavigation = true;
+  return NewWindowDecision::Catch;
+}
+
+}  // namespace korvane::shell

@@ -1,0 +1,47 @@
+#include "korvane/shell/core/shell_values.h"
+
+#include <string>
+
+namespace korvane::shell {
+
+std::string ExpandLineMarks(std::string_view text) {
+  static constexpr std::string_view kMark = "___";
+  std::string out;
+  bool first = true;
+  std::size_t pos;
+  while ((pos = text.find(kMark)) != std::string_view::npos) {
+    if (!first) out += "\r\n";
+    out.append(text.substr(0, pos));
+    first = false;
+    text.remove_prefix(pos + kMark.size());
+  }
+  return out;
+}
+
+std::string AboutVersionLine(std::string_view stored) {
+  bool digits = !stored.empty();
+  for (char c : stored) digits = digits && c >= '0' && c <= '9';
+  // Longer than nine digits cannot be a version and would overflow.
+  if (!digits || stored.size() <= 4 || stored.size() > 9) return "Korvane v?";
+  const long v = std::stol(std::string(stored));
+  std::string line = "Korvane v" + std::to_string(v / 10000) + "." + std::to_string((v % 10000) / 100);
+  if (v % 100 > 0) line += "." + std::to_string(v % 100);
+  return line;
+}
+
+WindowSize RestoredWindowSize(int w, int h) {
+  return {w < MinimumWindowSide ? MinimumWindowSide : w, h < MinimumWindowSide ? MinimumWindowSide : h};
+}
+
+int EngineMajorVersion(std::string_view ua) {
+  static constexpr std::string_view kKey = "Chrome/";
+  const auto pos = ua.find(kKey);
+  if (pos == std::string_view::npos) return 0;
+  int v = 0;
+  std::size_t i = pos + kKey.size();
+  if (i >= ua.size() || ua[i] < '0' || ua[i] > '9') return 0;
+  for (; i < ua.size() && ua[i] >= '0' && ua[i] <= '9' && v < 100000; ++i) v = v * 10 + (ua[i] - '0');
+  return v;
+}
+
+}  // namespace korvane::shell

@@ -1,0 +1,27 @@
+#pragma once
+// The first page of a program window and the addresses the address box suggests.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace korvane::shell {
+
+// The start address of a window: the handed-over one when there is one, else the home page.
+// Both in navigation form.
+std::string StartAddress(const std::string& handedOver, const std::string& homePage);
+
+// Addresses Korvane has visited, newest first, one per line in a small file.
+class VisitedAddresses {
+ public:
+  static constexpr std::size_t Kept = 500;
+  explicit VisitedAddresses(std::string path);
+  const std::vector<std::string>& Items() const { return items_; }
+  // Moves the address to the front; saves. Blank and "about:" addresses are not kept.
+  void Add(const std::string& address);
+
+ private:
+  std::string path_;
+  std::vector<std::string> items_;
+};
+
+}  // namespace korvane::shell
