@@ -1,0 +1,172 @@
+#include "tests/support/nginx_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace korvane::testing {
+namespace {
+
+int FreePort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+bool Accepts(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const char* NginxBinary() {
+  for (const char* p : {"/usr/sbin/nginx", "/usr/bin/nginx"})
+    if (access(p, X_OK) == 0) return p;
+  return "nginx";
+}
+
+}  // namespace
+
+NginxServer::NginxServer(std::string serverConfig, std::string httpConfig)
+    : serverConfig_(std::move(serverConfig)), httpConfig_(std::move(httpConfig)) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "korvane-nginx-XXXXXX").string();
+  if (mkdtemp(tmpl.data())) {
+    folder_ = tmpl + "/";
+    root_ = folder_ + "www/";
+    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(folder_ + "temp");
+  }
+}
+
+NginxServer::~NginxServer() {
+  Stop();
+  std::error_code ec;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+bool NginxServer::Start() {
+  if (folder_.empty()) {
+    error_ = "no temporary folder";
+    return false;
+  }
+  // The port is free when picked; another process may take it before nginx binds it, so try
+  // a few times.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreePort();
+    const std::string t = folder_ + "temp/";
+    std::ofstream conf(folder_ + "nginx.conf", std::ios::trunc);
+    conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+         << "pid " << folder_ << "nginx.pid;\n"
+         << "error_log " << folder_ << "error.log warn;\n"
+         << "events { worker_connections 256; }\n"
+         << "http {\n"
+         << "  log_format req '$request_uri';\n"
+         << "  access_log " << folder_ << "access.log req;\n"
+         << "  client_body_temp_path " << t << "body;\n  proxy_temp_path " << t << "proxy;\n"
+         << "  fastcgi_temp_path " << t << "fastcgi;\n  uwsgi_temp_path " << t << "uwsgi;\n"
+         << "  scgi_temp_path " << t << "scgi;\n"
+         << "  default_type application/octet-stream;\n"
+         << "  keepalive_timeout 5;\n"
+         << httpConfig_ << "\n"
+         << "  server {\n    listen 127.0.0.1:" << port_ << ";\n    root " << root_ << ";\n"
+         << serverConfig_ << "\n  }\n}\n";
+    conf.close();
+
+    pid_t pid = fork();
+    if (pid < 0) {
+      error_ = "fork failed";
+      return false;
+    }
+    if (pid == 0) {
+      const std::string prefix = folder_;
+      const std::string config = folder_ + "nginx.conf";
+      execl(NginxBinary(), "nginx", "-p", prefix.c_str(), "-c", config.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    pid_ = pid;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      if (Accepts(port_)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    error_ = "nginx did not start: " + ReadText(folder_ + "error.log");
+    if (error_.find("in use") == std::string::npos) return false;
+  }
+  return false;
+}
+
+void NginxServer::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  pid_ = -1;
+}
+
+std::string NginxServer::Url(const std::string& path) const { return UrlFor("127.0.0.1", path); }
+
+std::string NginxServer::UrlFor(const std::string& host, const std::string& path) const {
+  return "http://" + host + ":" + std::to_string(port_) + path;
+}
+
+std::string NginxServer::ResolveEntry(const std::string& host) const {
+  return host + ":" + std::to_string(port_) + ":127.0.0.1";
+}
+
+void NginxServer::WriteFile(const std::string& relativePath, const std::string& content) const {
+  std::filesystem::path p = root_ + relativePath;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string NginxServer::AccessLog() const { return ReadText(folder_ + "access.log"); }
+
+}  // namespace korvane::testing
