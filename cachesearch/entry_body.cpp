@@ -134,7 +134,7 @@ bool FirefoxMetadataAt(const SourceFile& file, const std::string& head, std::int
   if (!ReadExact(file, head, header, h, sizeof h)) return false;
   const std::uint32_t version = Be32(h);
   const std::int64_t key_size = Be32(h + 24);
-  if (version < 1 || version > 3) return false;
+  if (version < 1 || version > 15) return false;
   const std::int64_t key_end = header + kFirefoxHeaderSize + key_size;
   if (key_size == 0 || key_end + 1 + 4 > size) return false;
   char nul = 1;
