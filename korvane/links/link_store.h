@@ -3,6 +3,7 @@
 // An index of line counts answers "does this line stand anywhere in the store" in O(1),
 // which the duplicate test of AddMediaLink and UniqueTitle ask for every added link.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,9 @@ class LinkStore {
 
   // True when `line` equals a whole line of the store.
   bool HasLine(std::string_view line) const;
+  // True when CR LF + piece + CR LF stands in CR LF + Text(): HasLine for a single line, a
+  // search of the text for a piece that itself holds line breaks.
+  bool StandsAsLines(std::string_view piece) const;
   // All lines, each followed by CR LF (the store's "text").
   std::string Text() const;
 
@@ -39,7 +43,11 @@ class LinkStore {
   void Index(const std::string& line);
   void Unindex(const std::string& line);
   std::deque<std::string> lines_;  // extractors may insert at the front
-  std::unordered_map<std::string, std::size_t> lineCounts_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> lineCounts_;
 };
 
 // The title made distinct from every line of the store: "Clip" -> "Clip (3)" when

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "korvane/links/link_store.h"
@@ -20,7 +22,7 @@ class ProbeCache {
   void InsertFront(std::string line);  // applies the 1000/500 bound
   // Seeding: the line Address, "-", size, kind goes to the top unless an equal line is there.
   void Seed(std::string_view address, std::string_view size = UnknownSize, std::string_view kind = {});
-  void Clear() { lines_.clear(); }
+  void Clear();
 
   // First step of the refresh cycle: records with a remembered result get Size and Kind from
   // it; returns UnprobedLinks (a copy of the store whose Size lines hold each record's position,
@@ -28,8 +30,23 @@ class ProbeCache {
   std::vector<std::string> Lookup(LinkStore& pageLinks) const;
 
  private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  void PushFront(std::string line);
+  void PopBack();
+  // Lines carry consecutive numbers, the newest the highest, so the line numbered id stands at
+  // position newest_ - id. The index maps an address (a line's text before its first separator)
+  // to the numbers of its lines, oldest first.
   std::deque<std::string> lines_;
+  std::uint64_t newest_ = 0;
+  std::unordered_map<std::string, std::deque<std::uint64_t>, Hash, std::equal_to<>> index_;
 };
+
+// The line ThreadDone remembers for a probed address.
+std::string ProbeCacheLine(std::string_view address, std::string_view finalAddress, std::string_view size,
+                           std::string_view kind);
 
 // Read by probe workers without a lock; written only on the UI thread.
 using ProbeGenerationCounter = std::atomic<std::uint32_t>;

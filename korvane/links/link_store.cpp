@@ -1,0 +1,119 @@
+#include "korvane/links/link_store.h"
+
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+std::string& FieldOf(MediaLink& link, int f) {
+  switch (f) {
+    case Title: return link.Title;
+    case Info: return link.Info;
+    case Address: return link.Address;
+    case Duration: return link.Duration;
+    case Size: return link.Size;
+    case PageAddress: return link.PageAddress;
+    case AltAddress: return link.AltAddress;
+    default: return link.Kind;
+  }
+}
+
+const std::string& FieldOf(const MediaLink& link, int f) { return FieldOf(const_cast<MediaLink&>(link), f); }
+
+}  // namespace
+
+const std::string& LinkStore::Field(std::size_t record, LinkField f) const {
+  return lines_.at(record * LinkFieldCount + f);
+}
+
+void LinkStore::SetField(std::size_t record, LinkField f, std::string value) {
+  std::string& line = lines_.at(record * LinkFieldCount + f);
+  if (line == value) return;
+  Unindex(line);
+  line = std::move(value);
+  Index(line);
+}
+
+MediaLink LinkStore::Record(std::size_t record) const {
+  if ((record + 1) * LinkFieldCount > lines_.size()) throw std::out_of_range("LinkStore::Record");
+  MediaLink link;
+  for (int f = 0; f < LinkFieldCount; ++f) FieldOf(link, f) = lines_[record * LinkFieldCount + f];
+  return link;
+}
+
+void LinkStore::Append(const MediaLink& link) {
+  for (int f = 0; f < LinkFieldCount; ++f) {
+    lines_.push_back(FieldOf(link, f));
+    Index(lines_.back());
+  }
+}
+
+void LinkStore::Prepend(const MediaLink& link) {
+  for (int f = LinkFieldCount - 1; f >= 0; --f) {
+    lines_.push_front(FieldOf(link, f));
+    Index(lines_.front());
+  }
+}
+
+void LinkStore::RemoveRecord(std::size_t record) {
+  std::size_t first = record * LinkFieldCount;
+  if (first + LinkFieldCount > lines_.size()) throw std::out_of_range("LinkStore::RemoveRecord");
+  for (std::size_t i = first; i < first + LinkFieldCount; ++i) Unindex(lines_[i]);
+  lines_.erase(lines_.begin() + first, lines_.begin() + first + LinkFieldCount);
+}
+
+void LinkStore::Clear() {
+  lines_.clear();
+  lineCounts_.clear();
+}
+
+void LinkStore::AssignLines(std::vector<std::string> lines) {
+  Clear();
+  for (auto& line : lines) {
+    lines_.push_back(std::move(line));
+    Index(lines_.back());
+  }
+}
+
+bool LinkStore::HasLine(std::string_view line) const { return lineCounts_.find(line) != lineCounts_.end(); }
+
+bool LinkStore::StandsAsLines(std::string_view piece) const {
+  if (piece.find_first_of("\r\n") == std::string_view::npos) return HasLine(piece);
+  std::string text = "\r\n" + Text();
+  std::string needle = "\r\n";
+  needle.append(piece);
+  needle += "\r\n";
+  return text.find(needle) != std::string::npos;
+}
+
+std::string LinkStore::Text() const {
+  std::size_t size = 0;
+  for (const auto& line : lines_) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void LinkStore::Index(const std::string& line) { ++lineCounts_[line]; }
+
+void LinkStore::Unindex(const std::string& line) {
+  auto it = lineCounts_.find(line);
+  if (it != lineCounts_.end() && --it->second == 0) lineCounts_.erase(it);
+}
+
+std::string UniqueTitle(std::string_view title, const LinkStore& pageLinks) {
+  if (pageLinks.Empty() || !pageLinks.StandsAsLines(title)) return std::string(title);
+  std::string candidate;
+  for (unsigned n = 2;; ++n) {
+    candidate.assign(title);
+    candidate += " (" + std::to_string(n) + ")";
+    if (!pageLinks.StandsAsLines(candidate)) return candidate;
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,69 @@
+#include "korvane/links/link_store.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+MediaLink Link(std::string title, std::string address) {
+  return {title, "", address, "", "", "http://page.test/", "-", ""};
+}
+
+TEST(LinkStore, RecordsAreEightLinesAndTheIndexFollowsEveryChange) {
+  LinkStore store;
+  store.Append(Link("A", "http://a.test/1.mp3"));
+  store.Prepend(Link("B", "http://a.test/2.mp3"));
+  ASSERT_EQ(store.LineCount(), 16u);
+  EXPECT_EQ(store.Field(0, Title), "B");
+  EXPECT_EQ(store.Field(1, Address), "http://a.test/1.mp3");
+  EXPECT_EQ(store.Lines()[8 + Address], "http://a.test/1.mp3");
+
+  // A line shared by both records stays indexed until its last copy goes.
+  EXPECT_TRUE(store.HasLine("http://page.test/"));
+  store.RemoveRecord(0);
+  EXPECT_TRUE(store.HasLine("http://page.test/"));
+  EXPECT_FALSE(store.HasLine("http://a.test/2.mp3"));
+  store.SetField(0, PageAddress, "http://other.test/");
+  EXPECT_FALSE(store.HasLine("http://page.test/"));
+  EXPECT_TRUE(store.HasLine("http://other.test/"));
+  EXPECT_EQ(store.Record(0).PageAddress, "http://other.test/");
+
+  EXPECT_EQ(store.Text().substr(0, 3), "A\r\n");
+  store.AssignLines({"x", "y"});
+  EXPECT_EQ(store.RecordCount(), 0u);  // a partial record is no record
+  EXPECT_TRUE(store.HasLine("y"));
+  EXPECT_FALSE(store.HasLine("A"));
+  store.Clear();
+  EXPECT_FALSE(store.HasLine("y"));
+  EXPECT_THROW(store.RemoveRecord(0), std::out_of_range);
+}
+
+TEST(LinkStore, StandsAsLinesMatchesWholeLinesOnly) {
+  LinkStore store;
+  store.Append(Link("Clip", "http://a.test/clip.flv"));
+  EXPECT_TRUE(store.StandsAsLines("Clip"));
+  EXPECT_FALSE(store.StandsAsLines("Cli"));
+  EXPECT_FALSE(store.StandsAsLines("http://a.test/clip"));
+  EXPECT_TRUE(store.StandsAsLines("Clip\r\n"));  // "" follows as the empty Info line
+  EXPECT_TRUE(store.StandsAsLines("\r\nhttp://a.test/clip.flv"));
+}
+
+TEST(UniqueTitle, Cases) {
+  LinkStore store;
+  EXPECT_EQ(UniqueTitle("Clip", store), "Clip");  // empty store
+  store.Append(Link("Clip", "http://a.test/1"));
+  store.Append(Link("Clip (2)", "http://a.test/2"));
+  store.Append(Link("Song", "Other (2)"));
+  struct Case {
+    std::string title, want;
+  };
+  for (const auto& c : std::vector<Case>{{"Clip", "Clip (3)"},
+                                         {"Song", "Song (2)"},
+                                         {"New", "New"},
+                                         {"http://a.test/1", "http://a.test/1 (2)"},  // any line counts
+                                         {"clip", "clip"}})                           // case matters
+    EXPECT_EQ(UniqueTitle(c.title, store), c.want) << c.title;
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,103 @@
+#include "korvane/links/probe_cache.h"
+
+#include <string>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::size_t kBound = 1000;  // more lines than this ...
+constexpr std::size_t kKept = 500;    // ... and only the newest this many stay
+
+std::string_view KeyOf(std::string_view line) { return line.substr(0, line.find(FieldSeparator)); }
+
+// Field i of a cache line (0 address, 1 final address, 2 size, 3 kind); empty when missing.
+std::string_view CacheField(std::string_view line, int i) {
+  for (; i > 0; --i) {
+    std::size_t at = line.find(FieldSeparator);
+    if (at == std::string_view::npos) return {};
+    line.remove_prefix(at + FieldSeparator.size());
+  }
+  return line.substr(0, line.find(FieldSeparator));
+}
+
+bool StartsWithKey(std::string_view line, std::string_view address) {
+  return line.size() >= address.size() + FieldSeparator.size() && line.substr(0, address.size()) == address &&
+         line.substr(address.size(), FieldSeparator.size()) == FieldSeparator;
+}
+
+}  // namespace
+
+std::string ProbeCacheLine(std::string_view address, std::string_view finalAddress, std::string_view size,
+                           std::string_view kind) {
+  std::string line;
+  line.reserve(address.size() + finalAddress.size() + size.size() + kind.size() + 3 * FieldSeparator.size());
+  line.append(address).append(FieldSeparator).append(finalAddress).append(FieldSeparator);
+  line.append(size).append(FieldSeparator).append(kind);
+  return line;
+}
+
+const std::string* ProbeCache::Find(std::string_view address) const {
+  if (address.find(FieldSeparator) != std::string_view::npos) {
+    // Such an address is not a line's key; fall back to the plain prefix scan.
+    for (const auto& line : lines_)
+      if (StartsWithKey(line, address)) return &line;
+    return nullptr;
+  }
+  auto it = index_.find(address);
+  if (it == index_.end() || it->second.empty()) return nullptr;
+  return &lines_[newest_ - it->second.back()];
+}
+
+void ProbeCache::PushFront(std::string line) {
+  lines_.push_front(std::move(line));
+  ++newest_;
+  index_[std::string(KeyOf(lines_.front()))].push_back(newest_);
+}
+
+void ProbeCache::PopBack() {
+  auto it = index_.find(KeyOf(lines_.back()));
+  if (it != index_.end()) {
+    it->second.pop_front();  // the oldest line overall is the oldest of its address
+    if (it->second.empty()) index_.erase(it);
+  }
+  lines_.pop_back();
+}
+
+void ProbeCache::InsertFront(std::string line) {
+  PushFront(std::move(line));
+  if (lines_.size() > kBound)
+    while (lines_.size() > kKept) PopBack();
+}
+
+void ProbeCache::Seed(std::string_view address, std::string_view size, std::string_view kind) {
+  std::string line = ProbeCacheLine(address, "-", size, kind);
+  auto it = index_.find(KeyOf(line));
+  if (it != index_.end())
+    for (std::uint64_t id : it->second)
+      if (lines_[newest_ - id] == line) return;
+  InsertFront(std::move(line));
+}
+
+void ProbeCache::Clear() {
+  lines_.clear();
+  index_.clear();
+}
+
+std::vector<std::string> ProbeCache::Lookup(LinkStore& pageLinks) const {
+  std::vector<std::string> unprobed;
+  const std::size_t records = pageLinks.RecordCount();
+  unprobed.reserve(records * LinkFieldCount);
+  for (std::size_t k = 0; k < records; ++k) {
+    if (const std::string* hit = Find(pageLinks.Field(k, Address))) {
+      pageLinks.SetField(k, Kind, std::string(CacheField(*hit, 3)));
+      pageLinks.SetField(k, Size, std::string(CacheField(*hit, 2)));
+      continue;
+    }
+    for (int f = 0; f < LinkFieldCount; ++f)
+      unprobed.push_back(f == Size ? std::to_string(k) : pageLinks.Field(k, static_cast<LinkField>(f)));
+  }
+  return unprobed;
+}
+
+}  // namespace korvane
