@@ -11,23 +11,32 @@ void ExtractVkOperateAudio(PageAnalysis& page, std::string_view text);
 void ExtractVkPlayAudioNew(PageAnalysis& page, std::string_view text);
 void ExtractVkVideo(PageAnalysis& page, std::string_view text);
 void ExtractYouTube(PageAnalysis& page, std::string_view text);
+void ExtractAudioSongRows(PageAnalysis& page, std::string_view text);
+void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text);
+void ExtractVesti(PageAnalysis& page, std::string_view text);
+void ExtractWeborama(PageAnalysis& page, std::string_view text);
+void ExtractKinoLiveFile(PageAnalysis& page, std::string_view text);
+void ExtractTwitvid(PageAnalysis& page, std::string_view text);
+void ExtractBuffa(PageAnalysis& page, std::string_view text);
+void ExtractVimeo(PageAnalysis& page, std::string_view text);
+void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text);
 
 namespace {
 constexpr SiteCodeRow kSiteCodes[] = {
     {0, ExtractVkOperateAudio},     // VKontakte audio list, operate rows
-    {3, nullptr},                   // audioSong list
-    {4, nullptr},                   // audioContainerTrack list
-    {7, nullptr},                   // Vesti video player
+    {3, ExtractAudioSongRows},  // audioSong list
+    {4, ExtractAudioContainerRows},  // audioContainerTrack list
+    {7, ExtractVesti},  // Vesti video player
     {10, ExtractVkVideo},           // VKontakte video player
-    {11, nullptr},                  // Weborama song list
+    {11, ExtractWeborama},  // Weborama song list
     {12, nullptr},                  // Yandex.Music track data
-    {13, nullptr},                  // kino-live player file
-    {14, nullptr},                  // Twitvid
+    {13, ExtractKinoLiveFile},  // kino-live player file
+    {14, ExtractTwitvid},  // Twitvid
     {15, ExtractVkPlayAudioNew},    // VKontakte audio list, playAudioNew rows
-    {16, nullptr},                  // Buffa track list
-    {17, nullptr},                  // Vimeo player
+    {16, ExtractBuffa},  // Buffa track list
+    {17, ExtractVimeo},  // Vimeo player
     {18, ExtractYouTube},           // YouTube
-    {MailRuSettingsCode, nullptr},  // Mail.Ru player settings
+    {MailRuSettingsCode, ExtractMailRuPlayer},  // Mail.Ru player settings
 };
 }  // namespace
 

@@ -1,0 +1,44 @@
+// Audio lists of "audioContainerTrack" rows, each with an embedded player whose flash
+// variables carry the file address and the play time in milliseconds.
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/text.h"
+
+namespace korvane {
+
+namespace {
+
+// Whole decimal number with an optional sign, in the 32-bit range; false otherwise.
+bool ParseInt(std::string_view text, int& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string MinutesAndSeconds(int seconds) {
+  const int rest = seconds % 60;
+  return std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
+
+}  // namespace
+
+void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text) {
+  constexpr std::string_view kRow = "<DIV class=audioContainerTrack>";
+  while (text.find(kRow) != std::string_view::npos) {
+    text = TextAfter(TextAfter(TextAfter(text, kRow), "<A "), "\">");
+    const std::string_view title = TextBefore(text, "</");
+    text = TextAfter(TextAfter(text, "<OBJECT"), ";file=");
+    const std::string address = std::string(TextBefore(text, ".mp3")) + ".mp3";
+    std::string_view millis = TextBefore(TextAfter(text, "time="), "&");
+    millis = millis.substr(0, millis.size() >= 3 ? millis.size() - 3 : 0);
+    int seconds = 0;
+    if (!ParseInt(millis, seconds)) return;  // a malformed row ends the list; earlier rows stay
+    page.Add(title, {}, address, MinutesAndSeconds(seconds));
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,20 @@
+// Mail.Ru's music player is configured by a script object with file, artist and stitle
+// values. Unlike the marker-coded layouts it adds to what the page already listed.
+#include <string>
+#include <string_view>
+
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/text.h"
+
+namespace korvane {
+
+void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text) {
+  const std::string_view address = TextBeforeOr(TextAfterOr(text, "file: \"", {}), "\"", {});
+  if (address.empty()) return;
+  const std::string_view artist = TextBeforeOr(TextAfterOr(text, "artist: \"", {}), "\"", {});
+  const std::string_view song = TextBeforeOr(TextAfterOr(text, "stitle: \"", {}), "\"", {});
+  page.Add(std::string(artist) + " - " + std::string(song), {}, address);
+  page.RefreshList();
+}
+
+}  // namespace korvane
