@@ -7,6 +7,7 @@
 namespace korvane {
 
 // Extractors over one page text, by SiteCode.
+void StoreYandexTracks(PageAnalysis& page, std::string_view text);
 void ExtractVkOperateAudio(PageAnalysis& page, std::string_view text);
 void ExtractVkPlayAudioNew(PageAnalysis& page, std::string_view text);
 void ExtractVkVideo(PageAnalysis& page, std::string_view text);
@@ -29,7 +30,7 @@ constexpr SiteCodeRow kSiteCodes[] = {
     {7, ExtractVesti},  // Vesti video player
     {10, ExtractVkVideo},           // VKontakte video player
     {11, ExtractWeborama},  // Weborama song list
-    {12, nullptr},                  // Yandex.Music track data
+    {12, StoreYandexTracks},        // Yandex.Music track data
     {13, ExtractKinoLiveFile},  // kino-live player file
     {14, ExtractTwitvid},  // Twitvid
     {15, ExtractVkPlayAudioNew},    // VKontakte audio list, playAudioNew rows
@@ -41,45 +42,74 @@ constexpr SiteCodeRow kSiteCodes[] = {
 }  // namespace
 
 // Extractors that isComplete runs, by the service label it matched.
+void ExtractKinoLive(PageAnalysis& page);
+void RequestChannelOne(PageAnalysis& page);
+void RequestMolodejj(PageAnalysis& page);
+void ExtractVisualRian(PageAnalysis& page);
+void RequestVideo24(PageAnalysis& page);
+void RequestRussia(PageAnalysis& page);
+void RequestRambler(PageAnalysis& page);
+void ExtractOchevidets(PageAnalysis& page);
+void RequestMreporter(PageAnalysis& page);
+void ExtractNtv(PageAnalysis& page);
+void ExtractVPleer(PageAnalysis& page);
+void ExtractDailymotion(PageAnalysis& page);
+void RequestRutube(PageAnalysis& page);
+void ExtractFacebook(PageAnalysis& page);
+void ExtractSoundCloud(PageAnalysis& page);
+void ExtractJamendo(PageAnalysis& page);
+void ExtractBreak(PageAnalysis& page);
+void RequestTvigle(PageAnalysis& page);
+void ExtractKarakort(PageAnalysis& page);
+void ExtractRealmusic(PageAnalysis& page);
 
 namespace {
 constexpr ServiceRow kServices[] = {
-    {"kino-live", nullptr},
-    {"1tv", nullptr},
-    {"molodejj", nullptr},
-    {"visualrian", nullptr},
-    {"24video", nullptr},
-    {"russia", nullptr},
-    {"rambler", nullptr},
-    {"ochevidets", nullptr},
-    {"mreporter", nullptr},
-    {"ntv", nullptr},
-    {"vpleer", nullptr},
-    {"dailymotion", nullptr},
-    {"rutube", nullptr},
-    {"facebook", nullptr},  // run by FBookTmr
-    {"soundcloud", nullptr},
-    {"jamendo", nullptr},
-    {"break", nullptr},
-    {"tvigle", nullptr},
-    {"karakort", nullptr},
-    {"realmusic", nullptr},
+    {"kino-live", ExtractKinoLive},
+    {"1tv", RequestChannelOne},
+    {"molodejj", RequestMolodejj},
+    {"visualrian", ExtractVisualRian},
+    {"24video", RequestVideo24},
+    {"russia", RequestRussia},
+    {"rambler", RequestRambler},
+    {"ochevidets", ExtractOchevidets},
+    {"mreporter", RequestMreporter},
+    {"ntv", ExtractNtv},
+    {"vpleer", ExtractVPleer},
+    {"dailymotion", ExtractDailymotion},
+    {"rutube", RequestRutube},
+    {"facebook", ExtractFacebook},  // run by FBookTmr
+    {"soundcloud", ExtractSoundCloud},
+    {"jamendo", ExtractJamendo},
+    {"break", ExtractBreak},
+    {"tvigle", RequestTvigle},
+    {"karakort", ExtractKarakort},
+    {"realmusic", ExtractRealmusic},
 };
 }  // namespace
 
 // Handlers of secondary documents, by the tag of their request.
+void ReadKinoLivePlaylist(PageAnalysis& page, std::string_view text);
+void ReadChannelOneDocument(PageAnalysis& page, std::string_view text);
+void ReadMolodejjDocument(PageAnalysis& page, std::string_view text);
+void ReadRussiaDocument(PageAnalysis& page, std::string_view text);
+void ReadRamblerDocument(PageAnalysis& page, std::string_view text);
+void ReadMreporterDocument(PageAnalysis& page, std::string_view text);
+void ReadVideo24Document(PageAnalysis& page, std::string_view text);
+void ReadTvigleDocument(PageAnalysis& page, std::string_view text);
+void ReadRutubeDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 constexpr SecondaryRow kSecondary[] = {
-    {1, nullptr},  // kino-live playlist
-    {2, nullptr},  // Channel One
-    {3, nullptr},  // Molodejj
-    {4, nullptr},  // Russia
-    {5, nullptr},  // Rambler
-    {6, nullptr},  // Mreporter
-    {7, nullptr},  // 24video
-    {8, nullptr},  // Tvigle
-    {9, nullptr},  // Rutube
+    {1, ReadKinoLivePlaylist},  // kino-live playlist
+    {2, ReadChannelOneDocument},  // Channel One
+    {3, ReadMolodejjDocument},  // Molodejj
+    {4, ReadRussiaDocument},  // Russia
+    {5, ReadRamblerDocument},  // Rambler
+    {6, ReadMreporterDocument},  // Mreporter
+    {7, ReadVideo24Document},  // 24video
+    {8, ReadTvigleDocument},  // Tvigle
+    {9, ReadRutubeDocument},  // Rutube
 };
 
 const ExtractorTables kBuiltIn{kSiteCodes, kServices, kSecondary};

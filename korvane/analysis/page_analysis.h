@@ -28,6 +28,9 @@ class PageAnalysis {
   std::string ProgramFolder;  // "cashN.ini" and other files the extractors keep
   std::string StateFolder;    // where files the program writes live (see common/paths.h)
   SniffedMedia Sniffed;       // set by the traffic watcher before MVTmr
+  // Raised when this window was started for a Facebook video address; the Facebook extractor
+  // acts once, clearing it.
+  bool FacebookVideoStart = false;
 
   // Entry points (see the event table in page_analysis.cpp).
   void DocumentComplete(bool topLevel);

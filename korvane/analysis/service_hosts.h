@@ -16,4 +16,20 @@ inline constexpr std::string_view WeboramaAudioHost = "audio.weborama.ru";
 inline constexpr std::string_view BuffaStreamHost = "stream.buffa.ru";
 inline constexpr std::string_view VimeoPlayerHost = "player.vimeo.com";
 
+// Hosts the extractors that read a page through its browser build addresses on.
+inline constexpr std::string_view VPleerWebHost = "vpleer.ru";
+inline constexpr std::string_view SoundCloudMediaHost = "media.soundcloud.com";
+inline constexpr std::string_view JamendoStreamHost = "stream.jamendo.com";
+inline constexpr std::string_view KarakortWebHost = "www.karakort.ru";
+inline constexpr std::string_view RealmusicFilesHost = "files.realmusic.ru";
+// Hosts of the secondary documents.
+inline constexpr std::string_view MolodejjVideoInfoHost = "www.molodejj.tv";
+inline constexpr std::string_view RussiaWebHost = "www.russia.ru";
+inline constexpr std::string_view RamblerVisionHost = "vision.rambler.ru";
+inline constexpr std::string_view MreporterWebHost = "www.mreporter.ru";
+inline constexpr std::string_view Video24WebHost = "www.24video.net";
+inline constexpr std::string_view TvigleWebHost = "www.tvigle.ru";
+inline constexpr std::string_view RutubeVideoHost = "video.rutube.ru";
+inline constexpr std::string_view RutubePlaylistHost = "bl.rutube.ru";
+
 }  // namespace korvane

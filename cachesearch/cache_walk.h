@@ -1,0 +1,46 @@
+#pragma once
+// The one walk over a cache folder tree that the search by size, the clear and the scan share.
+// It runs on the UI thread: between entries it lets the window process its messages and stops
+// once the operation's running flag has been cleared.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace cachesearch {
+
+struct WalkControl {
+  const std::atomic<bool>* running = nullptr;  // the operation's flag; null = never stops
+  std::function<void()> pump;                  // processes pending messages; may be empty
+  bool checkOnEnter = false;                   // also check once on entering each folder (scan)
+
+  // Pumps messages, then tells whether the operation may go on.
+  bool Continue() const {
+    if (pump) pump();
+    return running == nullptr || running->load();
+  }
+};
+
+// A file as the folder listing gives it.
+struct ListingEntry {
+  std::string name;        // without folder
+  std::int64_t fileSize = 0;
+  std::chrono::system_clock::time_point lastWrite;
+};
+
+using FileVisitor = std::function<void(const std::string& path, const ListingEntry& entry)>;
+
+// Walks folder depth first: each subfolder is walked as it is met, before the next entry of its
+// parent. Symbolic links to folders are not followed (they could loop). A folder that cannot be
+// listed yields nothing. Returns false when the walk was stopped by the running flag.
+bool WalkFolder(const std::string& folder, const WalkControl& control, const FileVisitor& visit);
+
+// "folder" + "/" + name, with no second separator when folder already ends with one.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// Deletes every file of the tree while the clear flag stays set. Files that cannot be deleted
+// stay; folders are never removed, so the tree keeps its shape. Returns the number deleted.
+std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& control);
+
+}  // namespace cachesearch

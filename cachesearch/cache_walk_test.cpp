@@ -1,0 +1,121 @@
+#include "cachesearch/cache_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace cachesearch {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WalkTree : public ::testing::Test {
+ protected:
+  fs::path root_ = fs::temp_directory_path() / "cache_walk_test";
+  void SetUp() override {
+    fs::remove_all(root_);
+    for (const char* f : {"a", "b", "sub/c", "sub/d", "sub/deep/e", "other/f", "empty/.keep"}) {
+      fs::create_directories((root_ / f).parent_path());
+      std::ofstream(root_ / f) << f;
+    }
+    fs::create_directories(root_ / "bare");
+    fs::create_directory_symlink(root_, root_ / "sub/loop");  // must not be followed
+    fs::create_symlink(root_ / "a", root_ / "link-to-a");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::vector<std::string> Walk(const std::string& folder, const WalkControl& c, bool* done = nullptr) {
+    std::vector<std::string> seen;
+    bool ok = WalkFolder(folder, c, [&](const std::string& path, const ListingEntry& e) {
+      EXPECT_EQ(fs::path(path).filename().string(), e.name);
+      EXPECT_EQ(static_cast<std::uintmax_t>(e.fileSize), fs::file_size(path));
+      seen.push_back(path.substr(root_.string().size() + 1));
+    });
+    if (done) *done = ok;
+    return seen;
+  }
+};
+
+TEST_F(WalkTree, VisitsEveryFileDepthFirst) {
+  bool done = false;
+  auto seen = Walk(root_.string(), {}, &done);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()),
+            (std::set<std::string>{"a", "b", "sub/c", "sub/d", "sub/deep/e", "other/f",
+                                   "empty/.keep", "link-to-a"}));
+  // Depth first: the files under each folder come in one unbroken run.
+  for (const char* dir : {"sub/", "sub/deep/", "other/"}) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      if (seen[i].starts_with(dir)) at.push_back(i);
+    ASSERT_FALSE(at.empty());
+    EXPECT_EQ(at.back() - at.front() + 1, at.size()) << dir;
+  }
+}
+
+TEST_F(WalkTree, TrailingSeparatorIsNotDoubled) {
+  std::vector<std::string> paths;
+  WalkFolder(root_.string() + "/", {}, [&](const std::string& p, const ListingEntry&) {
+    paths.push_back(p);
+  });
+  ASSERT_FALSE(paths.empty());
+  for (const auto& p : paths) EXPECT_EQ(p.find("//"), std::string::npos) << p;
+  EXPECT_EQ(JoinPath("/x/", "f"), "/x/f");
+  EXPECT_EQ(JoinPath("/x", "f"), "/x/f");
+}
+
+TEST_F(WalkTree, MissingFolderYieldsNothing) {
+  bool done = false;
+  EXPECT_TRUE(Walk((root_ / "nowhere").string(), {}, &done).empty());
+  EXPECT_TRUE(done);
+}
+
+TEST_F(WalkTree, ClearedFlagStopsAtTheNextCheck) {
+  std::atomic<bool> running{true};
+  int pumps = 0;
+  WalkControl c;
+  c.running = &running;
+  c.pump = [&] {
+    if (++pumps == 3) running = false;
+  };
+  bool done = true;
+  auto seen = Walk(root_.string(), c, &done);
+  EXPECT_FALSE(done);
+  EXPECT_LT(seen.size(), 8u);
+  EXPECT_EQ(pumps, 3);  // the stopped inner walk ends its parents without further checks
+
+  // A scan also checks on entering a folder: a flag cleared before the start lists nothing.
+  running = false;
+  c.checkOnEnter = true;
+  c.pump = nullptr;
+  EXPECT_TRUE(Walk(root_.string(), c, &done).empty());
+  EXPECT_FALSE(done);
+}
+
+TEST_F(WalkTree, ClearDeletesFilesAndKeepsFolders) {
+  EXPECT_EQ(ClearCacheFolder(root_.string(), {}), 8);
+  EXPECT_TRUE(fs::exists(root_ / "sub/deep"));
+  EXPECT_TRUE(fs::exists(root_ / "bare"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "sub/loop"));  // a link to a folder is no file
+  EXPECT_TRUE(Walk(root_.string(), {}).empty());
+}
+
+TEST_F(WalkTree, ClearStopsWhenTheFlagIsCleared) {
+  std::atomic<bool> running{true};
+  WalkControl c;
+  c.running = &running;
+  int deletions = 0;
+  c.pump = [&] {
+    if (++deletions == 2) running = false;
+  };
+  std::int64_t deleted = ClearCacheFolder(root_.string(), c);
+  EXPECT_GT(deleted, 0);
+  EXPECT_LT(deleted, 8);
+  EXPECT_EQ(Walk(root_.string(), {}).size(), static_cast<std::size_t>(8 - deleted));
+}
+
+}  // namespace
+}  // namespace cachesearch

@@ -1,0 +1,155 @@
+#include "cachesearch/copy_engine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "cachesearch/entry_body.h"
+
+namespace cachesearch {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class TargetFile {
+ public:
+  TargetFile(const std::string& path, const SourceFile& source) {
+    // Truncating the source itself would destroy what is being copied.
+    struct stat t {}, s {};
+    if (::stat(path.c_str(), &t) == 0 && ::fstat(source.Descriptor(), &s) == 0 &&
+        t.st_dev == s.st_dev && t.st_ino == s.st_ino)
+      throw std::system_error(EINVAL, std::generic_category(),
+                              "target " + path + " is the source file itself");
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + path);
+  }
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+  ~TargetFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Write(const char* data, std::size_t n, const std::string& path) {
+    while (n > 0) {
+      ssize_t put = ::write(fd_, data, n);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+      }
+      data += put;
+      n -= static_cast<std::size_t>(put);
+    }
+  }
+  void Close(const std::string& path) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+      throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::string Trimmed(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  const std::string t = Trimmed(text);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < t.size()) {
+    std::size_t end = t.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(t.substr(start));
+      break;
+    }
+    lines.push_back(t.substr(start, end - start));
+    start = end + 1;
+    if (t[end] == '\r' && start < t.size() && t[start] == '\n') ++start;
+  }
+  return lines;
+}
+
+CopyResult CopyFileList(const std::vector<std::string>& sources,
+                        const std::vector<std::string>& targets, std::int64_t total,
+                        const WalkControl& control, CopyNaming naming,
+                        const CopyProgressFn& progress) {
+  CopyResult result;
+  std::int64_t copied = 0;
+  int lastPercent = -1;
+  std::string lastName;
+  bool nameShown = false;
+  std::string current;
+  auto report = [&] {
+    // A source that grew since the total was taken must not push the bar past its end.
+    int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(copied * 100 / total, 100))
+                            : 100;
+    if (percent != lastPercent || !nameShown || current != lastName) {
+      lastPercent = percent;
+      lastName = current;
+      nameShown = true;
+      if (progress) progress(percent, current);
+    }
+  };
+  std::vector<char> block(static_cast<std::size_t>(kCopyBlock));
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (control.pump) control.pump();
+    const std::string& from = sources[i];
+    try {
+      if (i >= targets.size()) throw std::runtime_error("no target for " + from);
+      const std::string& to = targets[i];
+      SourceFile source(from);
+      TargetFile target(to, source);
+      result.openTarget = to;
+      current = BaseName(naming == CopyNaming::Target ? to : from);
+      const EntryBody body = LocateBody(source);
+      BodyReader reader(source, body);
+      const std::int64_t blocks = body.size / kCopyBlock;
+      const auto rest = static_cast<std::size_t>(body.size % kCopyBlock);
+      for (std::int64_t b = 0; b < blocks; ++b) {
+        if (!control.Continue()) {
+          result.status = CopyResult::Cancelled;
+          return result;
+        }
+        std::size_t got = reader.Read(block.data(), block.size());
+        target.Write(block.data(), got, to);
+        copied += static_cast<std::int64_t>(got);
+        report();
+      }
+      std::size_t got = reader.Read(block.data(), rest);
+      target.Write(block.data(), got, to);
+      copied += static_cast<std::int64_t>(got);
+      report();
+      target.Close(to);
+      result.openTarget.clear();
+      ++result.filesCopied;
+    } catch (const std::exception& e) {
+      result.status = CopyResult::Failed;
+      result.error = e.what();
+      return result;
+    }
+  }
+  return result;
+}
+
+CopyResult CopyFileList(const std::string& sources, const std::string& targets,
+                        std::int64_t total, const WalkControl& control, CopyNaming naming,
+                        const CopyProgressFn& progress) {
+  return CopyFileList(SplitLines(sources), SplitLines(targets), total, control, naming, progress);
+}
+
+}  // namespace cachesearch

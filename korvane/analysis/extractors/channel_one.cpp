@@ -1,0 +1,30 @@
+// Channel One: the page names a media feed; one entry per item of the feed.
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void RequestChannelOne(PageAnalysis& page) {
+  const std::string source = page.Page().DocumentSource();
+  const std::string file = UrlDecode(Between(source, ".swf?file=", "'"));
+  if (!file.empty()) RequestSecondaryDocument(page, 2, file);
+}
+
+void ReadChannelOneDocument(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "<uid>")) return;
+  while (Contains(text, "<uid>")) {
+    const std::string_view address = AttributeValue(TextAfterOr(text, "<media:content", {}), "url");
+    // The first <title> names the feed, the second the item.
+    const std::string_view title =
+        Between(TextAfterOr(text, "<title>", {}), "<title>", "</title>");
+    if (address.empty() || title.empty()) return;
+    page.Add(title, {}, address, {}, UnknownSize);
+    page.Seed(address);
+    page.MarkAndRefresh();
+    text = TextAfterOr(text, "</uid> ", {});
+  }
+}
+
+}  // namespace korvane

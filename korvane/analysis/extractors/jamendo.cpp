@@ -1,0 +1,55 @@
+// Jamendo: the tracks of an album page or of a track list, and the page's own track.
+#include "korvane/analysis/extractors/cut_text.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+namespace {
+
+void AddTrack(PageAnalysis& page, std::string_view name, std::string_view id,
+              std::string_view duration) {
+  page.Add(name, {},
+           Concat({"http://", JamendoStreamHost, "/stream/", id, "/mp31/", UrlEncode(name), ".mp3"}),
+           duration);
+}
+
+}  // namespace
+
+void ExtractJamendo(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  std::string_view rest = markup;
+  std::string_view artist = Between(TextAfterOr(rest, "g_artist_name title=\"\"", {}), "\">", "<");
+  if (artist.empty()) artist = Between(rest, "page_title>", "<");
+
+  if (Contains(rest, "class=title_tracks>")) {
+    while (Contains(rest, "class=title_tracks>")) {
+      rest = TextAfterOr(rest, "class=title_tracks>", {});
+      std::string name(Between(rest, "\">", "<"));
+      if (!artist.empty()) name = Concat({artist, " - ", name});
+      const std::string_view id = Between(rest, "track', ", ")");
+      const std::string_view duration = Between(rest, "class=duration>", "<");
+      if (!id.empty() && !name.empty()) AddTrack(page, name, id, duration);
+    }
+  } else {
+    while (Contains(rest, "cover_small_container>")) {
+      rest = TextAfterOr(rest, "cover_small_container>", {});
+      const std::string_view name = Between(rest, "track_name title=\"", "\"");
+      const std::string_view id = Between(rest, "/track/", "\"");
+      const std::string_view duration = Between(rest, "SMALL>", "<");
+      if (!id.empty() && !name.empty()) AddTrack(page, name, id, duration);
+    }
+  }
+
+  constexpr std::string_view playMarker = R"(play("\/track\/\/?id=)";
+  if (Contains(rest, playMarker)) {
+    const std::string_view name = Between(rest, "page_title>", "<");
+    const std::string_view id = Between(rest, playMarker, "\"");
+    if (!id.empty() && !name.empty()) AddTrack(page, name, id, {});
+  }
+  page.RefreshList();
+}
+
+}  // namespace korvane

@@ -1,0 +1,48 @@
+// kino-live: the player file in the page, or the page's own analysis, or its playlist.
+#include "korvane/analysis/extractors/cut_text.h"
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void ExtractKinoLive(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  const std::string_view value = Between(markup, "file=http://", "\"");
+  if (!value.empty()) {
+    page.Add(page.Page().DocumentTitle(), {}, Concat({"http://", value}));
+    page.MarkAndRefresh();
+    return;
+  }
+  if (Contains(markup, ".flv\"")) {
+    page.Upd({});
+    return;
+  }
+  // Only a playlist is named: it is asked for even when the page names none, which also keeps
+  // SetID from taking the page for a player file.
+  const std::string lines = page.Page().DocumentSourceLines();
+  std::string_view list = TextBefore(TextAfter(lines, "&amp;pl="), "\"");
+  if (!EndsWith(list, ".txt")) list = {};
+  RequestSecondaryDocument(page, 1, std::string(list));
+}
+
+// The playlist: "comment" and "file" pairs, one entry each.
+void ReadKinoLivePlaylist(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "\"comment\"")) return;
+  const std::string pageTitle = page.Page().DocumentTitle();
+  const std::string_view film = TextBeforeOr(pageTitle, " \xC2\xBB", pageTitle);
+  while (Contains(text, "\"comment\"")) {
+    // A marker missing here would leave the text as it was; the playlist ends there.
+    if (!Contains(text, "\"comment\":\"")) break;
+    text = TextAfter(text, "\"comment\":\"");
+    const std::string comment = ReplaceAll(TextBefore(text, "\""), "?", "");
+    if (!Contains(text, "\"file\":\"")) break;
+    text = TextAfter(text, "\"file\":\"");
+    const std::string_view file = TextBefore(text, "\"");
+    page.Add(Concat({film, " - ", comment}), {}, file);
+  }
+  page.MarkAndRefresh();
+}
+
+}  // namespace korvane

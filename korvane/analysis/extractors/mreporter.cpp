@@ -1,0 +1,23 @@
+// Mreporter: the player names a document with the video's address.
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void RequestMreporter(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  const std::string_view path = Between(markup, "'video', \"", "\"");
+  if (path.empty()) return;
+  RequestSecondaryDocument(page, 6, Concat({"http://", MreporterWebHost, path}));
+}
+
+void ReadMreporterDocument(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "videoURL=\"")) return;
+  page.Add(page.Page().DocumentTitle(), {}, AttributeValue(text, "videoURL"));
+  page.MarkAndRefresh();
+}
+
+}  // namespace korvane

@@ -1,0 +1,27 @@
+// Rambler: the player's settings name a flash configuration with the media address.
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void RequestRambler(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  const std::string_view id = Between(TextAfterOr(markup, "\"url\":\"http://", {}), "\"id\":\"", "\"");
+  const std::string_view height = Between(markup, "\"height\":", ",");
+  const std::string_view width = Between(markup, "\"width\":", ",");
+  if (id.empty()) return;
+  RequestSecondaryDocument(page, 5,
+                           Concat({"http://", RamblerVisionHost, "/users/", id,
+                                   "/flash_config.xml?h=", height, "&w=", width, "&where=video"}));
+}
+
+void ReadRamblerDocument(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "<media url=\"")) return;
+  page.Add(ElementValue(text, "title"), {}, Between(text, "<media url=\"", "\""));
+  page.MarkAndRefresh();
+}
+
+}  // namespace korvane

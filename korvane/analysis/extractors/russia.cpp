@@ -1,0 +1,39 @@
+// Russia: the page names a data document listing the video's formats.
+#include <cctype>
+
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void RequestRussia(PageAnalysis& page) {
+  const std::string source = page.Page().DocumentSource();
+  const std::string_view name = Between(source, "name: '", "'");
+  if (name.empty()) return;
+  // Without a scheme, as the service's own player asks for it.
+  RequestSecondaryDocument(page, 4, Concat({RussiaWebHost, "/video/", name, "/data.xml"}));
+}
+
+void ReadRussiaDocument(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "<formats>")) return;
+  const std::string_view title = ElementValue(text, "title");
+  std::string_view list = ElementValue(text, "formats");
+  while (Contains(list, "<format ")) {
+    const std::string_view format = Between(list, "<format ", "</format>");
+    if (Contains(format, "type=\"video\"")) {
+      std::string name(AttributeValue(format, "name"));
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string address = Concat({"http://", Between(list, "http://", "?")});
+      list = TextAfterOr(list, "</format>", {});
+      page.Add(Concat({title, " [", name, "]"}), {}, address);
+    } else {
+      list = TextAfterOr(list, "</format>", {});
+    }
+  }
+  page.MarkAndRefresh();
+}
+
+}  // namespace korvane

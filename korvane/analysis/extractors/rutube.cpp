@@ -1,0 +1,30 @@
+// Rutube: the player names the movie, whose playlist holds the stream address.
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void RequestRutube(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  const std::string player = Concat({"<PARAM name=\"movie\" value=\"http://", RutubeVideoHost, "/"});
+  const std::string_view movie = Between(markup, player, "\"");
+  const std::string_view track = Between(markup, "id=track_id>", "<");
+  if (movie.empty() || !IsDigits(track)) return;
+  RequestSecondaryDocument(
+      page, 9,
+      Concat({RutubePlaylistHost, "/", movie, ".xml?max-age=0&referer=", "http%3A%2F%2F",
+              RutubeWebHost, "%2Ftracks%2F", track, ".html%3Fv%3D", movie, "&schema=rtmp"}));
+}
+
+void ReadRutubeDocument(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "<![CDATA[ ")) return;
+  const std::string_view address = Between(text, "<![CDATA[ ", " ");
+  if (!StartsWith(address, "http://")) return;
+  page.Add(page.Page().DocumentTitle(), {}, address);
+  page.MarkAndRefresh();
+}
+
+}  // namespace korvane

@@ -1,0 +1,27 @@
+// SoundCloud: one stream per track the page's script buffers.
+#include "korvane/analysis/extractors/cut_text.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void ExtractSoundCloud(PageAnalysis& page) {
+  const std::string source = page.Page().DocumentSource();
+  std::string_view rest = source;
+  while (Contains(rest, "bufferTracks.push({")) {
+    rest = TextAfterOr(rest, "bufferTracks.push({", {});
+    const std::string_view uid = Between(rest, "\"uid\":\"", "\"");
+    const std::string_view token = Between(rest, "\"token\":\"", "\"");
+    const std::string title = UnescapeU00(ReplaceAll(Between(rest, "\"title\":\"", "\""), "_", " "));
+    // A track without its stream keys ends the list; the tracks before it are shown.
+    if (uid.empty() || token.empty()) break;
+    page.Add(title, {},
+             Concat({"http://", SoundCloudMediaHost, "/stream/", uid, "?stream_token=", token}), {},
+             {}, "-", "mp3");
+  }
+  page.RefreshList();
+}
+
+}  // namespace korvane

@@ -1,0 +1,36 @@
+// 24video: the page names the clip's XML description with its normal and HQ addresses.
+#include "korvane/analysis/extractors/secondary_document.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void RequestVideo24(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  const std::string_view movie = Between(markup, "<SPAN id=movie_rating movieId=\"", "\"");
+  const std::string_view feature =
+      Between(TextAfterOr(markup, "class=clip-short-info>", {}), "feature=", "\"");
+  if (movie.empty() || feature.empty()) return;
+  const std::string viewPage = UrlEncode(Concat({"http://", Video24WebHost, "/video/view/"}));
+  RequestSecondaryDocument(page, 7,
+                           Concat({"http://", Video24WebHost, "/video/xml/", movie, "?href=",
+                                   viewPage, movie, "%3Ffeature%3D", feature, "&mode=play"}));
+}
+
+void ReadVideo24Document(PageAnalysis& page, std::string_view text) {
+  if (!IsAwaitedDocument(page, text, "url=\"")) return;
+  const std::string_view title = AttributeValue(text, "txt");
+  const std::string_view address = AttributeValue(text, "url");
+  page.Add(title, {}, address, {}, UnknownSize);
+  if (!address.empty()) page.Seed(address);
+  const std::string_view high = AttributeValue(text, "urlHQ");
+  if (!high.empty()) {
+    page.Add(Concat({title, " [HQ]"}), {}, high, {}, UnknownSize);
+    page.Seed(high);
+  }
+  page.MarkAndRefresh();
+}
+
+}  // namespace korvane

@@ -1,0 +1,26 @@
+// VPleer: one entry per track row of the list.
+#include "korvane/analysis/extractors/cut_text.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+
+using namespace cut;
+
+void ExtractVPleer(PageAnalysis& page) {
+  const std::string markup = page.Page().BodyMarkup();
+  std::string_view rest = markup;
+  while (Contains(rest, "<LI id=audio")) {
+    rest = TextAfterOr(rest, "<LI id=audio", {});
+    const std::string_view path = Between(rest, "'/", "'");
+    const std::string_view artist = Between(rest, ";a=", "&");
+    const std::string_view song = Between(rest, ";s=", "\"");
+    const std::string_view duration = Between(rest, "class=time>", "<");
+    // A row without a performer ends the list; the rows before it are shown all the same.
+    if (artist.empty()) break;
+    page.Add(artist, song, Concat({"http://", VPleerWebHost, "/", path}), duration);
+  }
+  page.RefreshList();
+}
+
+}  // namespace korvane
