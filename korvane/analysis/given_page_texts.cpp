@@ -1,0 +1,93 @@
+#include "korvane/analysis/given_page_texts.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace korvane {
+
+std::string SourceLinesOf(std::string_view source) {
+  std::string out;
+  out.reserve(source.size() + source.size() / 16);
+  std::size_t start = 0;
+  while (start < source.size()) {
+    const std::size_t end = source.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      out.append(source.substr(start)).append("\r\n");
+      break;
+    }
+    out.append(source.substr(start, end - start)).append("\r\n");
+    start = end + 1;
+    if (source[end] == '\r' && start < source.size() && source[start] == '\n') ++start;
+  }
+  return out;
+}
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (Lower(text[at + i]) != word[i]) return false;
+  return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The id attribute's value inside one start tag (the text between "<div" and ">").
+std::string IdOfTag(std::string_view tag) {
+  std::size_t i = 0;
+  while (i < tag.size()) {
+    while (i < tag.size() && IsBlank(tag[i])) ++i;
+    const std::size_t nameStart = i;
+    while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '=') ++i;
+    std::string_view name = tag.substr(nameStart, i - nameStart);
+    while (i < tag.size() && IsBlank(tag[i])) ++i;
+    std::string_view value;
+    if (i < tag.size() && tag[i] == '=') {
+      ++i;
+      while (i < tag.size() && IsBlank(tag[i])) ++i;
+      if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+        const char quote = tag[i++];
+        const std::size_t end = std::min(tag.find(quote, i), tag.size());
+        value = tag.substr(i, end - i);
+        i = end + 1;
+      } else {
+        const std::size_t valueStart = i;
+        while (i < tag.size() && !IsBlank(tag[i])) ++i;
+        value = tag.substr(valueStart, i - valueStart);
+      }
+    }
+    if (name.size() == 2 && Lower(name[0]) == 'i' && Lower(name[1]) == 'd') return std::string(value);
+    if (name.empty()) ++i;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> DivIdsOf(std::string_view markup) {
+  std::vector<std::string> ids;
+  std::size_t at = 0;
+  while ((at = markup.find('<', at)) != std::string_view::npos) {
+    ++at;
+    if (!StartsWithNoCase(markup, at, "div")) continue;
+    const std::size_t afterName = at + 3;
+    if (afterName < markup.size() && !IsBlank(markup[afterName]) && markup[afterName] != '>' &&
+        markup[afterName] != '/')
+      continue;  // <divider> and the like
+    const std::size_t close = std::min(markup.find('>', afterName), markup.size());
+    ids.push_back(IdOfTag(markup.substr(afterName, close - afterName)));
+    at = close;
+  }
+  return ids;
+}
+
+bool GivenPageTexts::HideDiv(std::size_t index) {
+  if (index >= divIds.size()) return false;
+  hiddenDivs.push_back(index);
+  return true;
+}
+
+}  // namespace korvane
