@@ -30,6 +30,25 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return out;
 }
 
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+  auto text = ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text->size(); ++i) {
+    char c = (*text)[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 bool WriteFileAtomic(const std::string& path, const std::string& content, mode_t createMode) {
   auto slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) EnsureFolder(path.substr(0, slash + 1));

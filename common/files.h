@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The file's lines (ended by CR LF, LF or CR), or nothing when it cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path);
 
 // Replaces the file with `content` through a temporary file in the same folder and a rename, so
 // a crash leaves the old or the new file, never half of one. A new file gets createMode (less

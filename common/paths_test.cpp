@@ -53,6 +53,13 @@ TEST(Files, FileSizeOrDefault) {
   EXPECT_EQ(FileSizeOrDefault(dir / "empty", -1), 0);
 }
 
+TEST(Files, ReadLinesTakesEveryLineEnd) {
+  TestFolder dir;
+  WriteFileAtomic(dir / "t", "a\r\nb\nc\rd\r\n\r\ne");
+  EXPECT_EQ(*ReadLines(dir / "t"), (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+  EXPECT_FALSE(ReadLines(dir / "none"));
+}
+
 TEST(TimeStamp, CountsFromTheLastDayOf1899) {
   std::tm t{};
   t.tm_year = -1;  // 1899

@@ -1,0 +1,237 @@
+#include "korvane/transfer/download_file.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <optional>
+
+#include "common/user_store.h"
+#include "korvane/analysis/text.h"
+#include "korvane/transfer/header_fields.h"
+
+namespace korvane {
+namespace {
+
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The run of digits at the start of the Content-Length value; nothing when there is none or
+// it does not fit 64 bits.
+std::optional<std::int64_t> LengthOf(std::string_view headers) {
+  std::string line = FindHeaderLine(headers, "Content-Length:");
+  std::string_view v = Trimmed(std::string_view(line).substr(line.empty() ? 0 : 15));
+  std::int64_t n = 0;
+  std::size_t i = 0;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+    if (n > (std::numeric_limits<std::int64_t>::max() - (v[i] - '0')) / 10) return std::nullopt;
+    n = n * 10 + (v[i] - '0');
+  }
+  if (i == 0) return std::nullopt;
+  return n;
+}
+
+bool WriteAll(int fd, const char* p, std::size_t n, std::int64_t at) {
+  while (n > 0) {
+    ssize_t w = pwrite(fd, p, n, static_cast<off_t>(at));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+}  // namespace
+
+DownloadProgress StoreDownloadProgress(UserStore& store) {
+  return [&store](std::int64_t total) { WriteRegistryValue(store, "uverbsz", std::to_string(total)); };
+}
+
+// One request's state, shared with the libcurl callbacks.
+struct DownloadFile::Transfer {
+  DownloadFile* self = nullptr;
+  std::string headers;
+  bool headersDone = false;
+  int status = 0;
+  std::string location;
+  bool failed = false;  // the answer was judged unusable; result 6
+};
+
+DownloadFile::DownloadFile(std::string targetFile, std::string address, std::int64_t startOffset,
+                           std::int64_t expectedTotal, UiThread& ui, DownloadProgress progress,
+                           HttpOptions http)
+    : target_(std::move(targetFile)),
+      address_(std::move(address)),
+      start_(startOffset),
+      total_(expectedTotal),
+      ui_(ui),
+      progress_(std::move(progress)),
+      http_(std::move(http)) {}
+
+DownloadFile::~DownloadFile() {
+  terminate_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) close(fd_);
+}
+
+void DownloadFile::Start(std::function<void(DownloadFile&)> onDone) {
+  thread_ = std::thread([this, onDone = std::move(onDone)] {
+    Run();
+    if (onDone) ui_.Post([this, onDone] { onDone(*this); });
+  });
+}
+
+bool DownloadFile::Finish(std::uint8_t code) {
+  result_ = code;
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  return false;
+}
+
+void DownloadFile::Run() {
+  if (start_ == total_ && total_ != 0) {
+    Finish(DownloadComplete);
+    return;
+  }
+  std::string address = address_;
+  CurlHandle http(http_);
+  if (!http.ok()) {
+    Finish(DownloadFailed);
+    return;
+  }
+  for (int redirects = 0;; ++redirects) {
+    Transfer t;
+    t.self = this;
+    http.Reset();
+    CURL* c = http.get();
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Accept: */*");
+    std::string range;
+    if (start_ != 0) {
+      range = "Range: bytes=" + std::to_string(start_) + "-";
+      headers = curl_slist_append(headers, range.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_PROXY, "");  // a direct connection
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(DownloadBlockBytes));
+
+    auto onHeader = +[](char* data, size_t size, size_t n, void* user) -> size_t {
+      auto* t = static_cast<Transfer*>(user);
+      std::string_view line(data, size * n);
+      if (line.substr(0, 5) == "HTTP/") {
+        t->headers.clear();
+        t->headersDone = false;
+      }
+      if (t->headers.size() + line.size() > 64 * 1024) {
+        t->failed = true;
+        return 0;
+      }
+      t->headers.append(line);
+      if (line != "\r\n" && line != "\n") return line.size();
+      t->status = StatusCode(t->headers);
+      if (t->status >= 100 && t->status < 200) return line.size();
+      t->headersDone = true;
+      DownloadFile& d = *t->self;
+      if (IsRedirect(t->status)) {
+        t->location = LocationOf(t->headers);
+        return 0;  // the body of a redirect is not wanted
+      }
+      std::int64_t length = 0;
+      if (t->status == 200 || t->status == 206) {
+        auto l = LengthOf(t->headers);
+        if (!l) {
+          t->failed = true;
+          return 0;
+        }
+        length = *l;
+      }
+      if (d.start_ + length != d.total_ || (t->status == 206 && d.start_ == 0) ||
+          (t->status == 200 && d.start_ > 0) || d.terminate_) {
+        t->failed = true;
+        return 0;
+      }
+      return line.size();
+    };
+    auto onBody = +[](char* data, size_t size, size_t n, void* user) -> size_t {
+      auto* t = static_cast<Transfer*>(user);
+      DownloadFile& d = *t->self;
+      size_t len = size * n;
+      if (len == 0 || d.terminate_ || d.result_ != DownloadRunning) {
+        t->failed = true;
+        return 0;
+      }
+      const std::int64_t reached = d.start_ + d.received_;
+      const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(len), d.total_ - reached);
+      if (want <= 0) return 0;
+      if (d.fd_ < 0) {
+        d.fd_ = d.start_ != 0 ? open(d.target_.c_str(), O_WRONLY | O_CLOEXEC)
+                              : open(d.target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (d.fd_ < 0) {
+          t->failed = true;
+          return 0;
+        }
+      }
+      bool written = false;
+      const std::int64_t newTotal = reached + want;
+      d.ui_.Invoke([&] {
+        written = WriteAll(d.fd_, data, static_cast<std::size_t>(want), reached);
+        if (written && d.progress_) d.progress_(newTotal);
+      });
+      if (!written) {
+        t->failed = true;
+        return 0;
+      }
+      d.received_ += want;
+      // Once the expected total is reached nothing more is read.
+      return static_cast<size_t>(want) == len && newTotal < d.total_ ? len : 0;
+    };
+    auto onProgress = +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+      return static_cast<Transfer*>(user)->self->terminate_ ? 1 : 0;
+    };
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = curl_easy_perform(c);
+    curl_slist_free_all(headers);
+
+    if (!t.headersDone) {
+      (void)rc;
+      Finish(DownloadFailed);  // no answer, or headers that could not be read
+      return;
+    }
+    if (t.failed || terminate_) {
+      Finish(DownloadFailed);
+      return;
+    }
+    if (IsRedirect(t.status)) {
+      std::string next = ResolveLocation(address, t.location);
+      if (next.empty() || redirects >= MaxDownloadRedirects) {
+        Finish(DownloadFailed);
+        return;
+      }
+      address = next;
+      continue;
+    }
+    const std::int64_t reached = start_ + received_;
+    if (reached < total_) Finish(DownloadIncomplete);
+    else Finish(total_ == 0 ? DownloadFailed : DownloadComplete);
+    return;
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,71 @@
+#pragma once
+// The resumable download of one file (the update archive) on its own thread. Sizes and offsets
+// are 64-bit throughout, so files of 2 GiB and more download and resume as well.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "common/ui_thread.h"
+#include "korvane/transfer/http_client.h"
+
+namespace korvane {
+
+class UserStore;
+
+enum DownloadResult : std::uint8_t {
+  DownloadRunning = 0,
+  DownloadComplete = 255,
+  DownloadIncomplete = 206,
+  DownloadFailed = 6,
+};
+
+inline constexpr std::size_t DownloadBlockBytes = 65536;
+inline constexpr int MaxDownloadRedirects = 10;
+
+// Called on the UI thread after every block with the total reached (start offset + bytes
+// received so far).
+using DownloadProgress = std::function<void(std::int64_t totalReached)>;
+// The program's progress: "uverbsz" in the user store, so an interrupted download resumes.
+DownloadProgress StoreDownloadProgress(UserStore& store);
+
+class DownloadFile {
+ public:
+  // Created idle with result 0; Start runs it. Each block is written to targetFile on the UI
+  // thread, where progress is reported too.
+  DownloadFile(std::string targetFile, std::string address, std::int64_t startOffset,
+               std::int64_t expectedTotal, UiThread& ui, DownloadProgress progress = {},
+               HttpOptions http = {});
+  // Asks the thread to end and waits for it.
+  ~DownloadFile();
+  DownloadFile(const DownloadFile&) = delete;
+  DownloadFile& operator=(const DownloadFile&) = delete;
+
+  // Runs the download on its thread; onDone is posted to the UI thread at the end.
+  void Start(std::function<void(DownloadFile&)> onDone = {});
+  // The thread's work, on the caller's thread (the command line uses this).
+  void Run();
+  void Terminate() { terminate_ = true; }
+
+  std::uint8_t Result() const { return result_.load(); }
+  std::int64_t Received() const { return received_.load(); }
+  const std::string& Address() const { return address_; }
+
+ private:
+  struct Transfer;
+  bool Finish(std::uint8_t code);
+
+  std::string target_, address_;
+  std::int64_t start_, total_;
+  UiThread& ui_;
+  DownloadProgress progress_;
+  HttpOptions http_;
+  std::atomic<std::uint8_t> result_{DownloadRunning};
+  std::atomic<std::int64_t> received_{0};
+  std::atomic<bool> terminate_{false};
+  int fd_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,130 @@
+#include "korvane/transfer/handoff.h"
+
+#include <chrono>
+
+#include "common/files.h"
+#include "common/open_in_new_window.h"
+#include "korvane/analysis/text.h"
+#include "korvane/links/pane_title.h"
+#include "korvane/transfer/header_fields.h"
+
+namespace korvane {
+namespace {
+
+enum Sub { kInfo = 0, kAddress = 1, kPageAddress = 5, kAltAddress = 6, kKind = 7 };
+
+std::string OneLine(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The first `limit` characters of UTF-8 text (never cutting a character in two).
+std::string FirstCharacters(std::string_view text, std::size_t limit, bool& cut) {
+  std::size_t chars = 0, i = 0;
+  while (i < text.size()) {
+    if (chars == limit) break;
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    i += len;
+    ++chars;
+  }
+  cut = i < text.size();
+  return std::string(text.substr(0, std::min(i, text.size())));
+}
+
+}  // namespace
+
+std::string HandOffToken(std::mt19937& random) {
+  std::uniform_int_distribution<int> digit(0, 8);
+  std::string token;
+  for (int i = 0; i < 11; ++i) token += static_cast<char>('0' + digit(random));
+  return token;
+}
+
+std::mt19937 SeededHandOffRandom() {
+  std::random_device device;
+  auto clock = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::seed_seq seed{clock, device()};
+  return std::mt19937(seed);
+}
+
+std::string LinkLine(std::string_view address, std::string_view title, std::string_view page,
+                     std::string_view kind, std::mt19937& random) {
+  const std::string fields[] = {OneLine(address), OneLine(title), OneLine(page), OneLine(kind)};
+  std::string r;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    r = HandOffToken(random);
+    bool clash = false;
+    for (const auto& f : fields) clash = clash || f.find(r) != std::string::npos;
+    if (!clash) break;
+  }
+  return r + "@" + fields[0] + r + "1" + r + fields[1] + r + fields[2] + r + fields[3];
+}
+
+std::string HandOffLine(const ShownRow& row, std::mt19937& random) {
+  const std::string& address = row.sub[kAddress];
+  std::string info(Trimmed(row.sub[kInfo]));
+  std::string suffix;
+  if (Lower(AddressExtension(address)) == ".mp3" && !info.empty()) suffix = " - " + info;
+
+  std::string title = PaneRowTitle(row) + suffix;
+  bool cut = false;
+  std::string first = FirstCharacters(title, HandOffTitleLimit, cut);
+  if (cut) title = std::string(Trimmed(first));
+  if (title.empty()) title = "Untitled";
+
+  std::string kind = row.sub[kKind].empty() ? std::string("-") : row.sub[kKind];
+  // A record the probe redirected carries the address to fetch in AltAddress.
+  const std::string& alt = row.sub[kAltAddress];
+  const std::string& handed = (alt.empty() || alt == "-") ? address : alt;
+  return LinkLine(handed, title, row.sub[kPageAddress], kind, random);
+}
+
+bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlaces& places) {
+  std::string text;
+  text += command;
+  text += "\r\n";
+  text += linkLine;
+  text += "\r\n";
+  if (!WriteFileAtomic(places.stateFolder + std::string(HandOffFileName), text)) return false;
+  if (places.launcher) places.launcher->Start(places.programFolder + std::string(DownloaderExecutableName));
+  return true;
+}
+
+bool OpenDML(int rowIndex, std::string_view address, bool useDramlet,
+             const std::vector<ShownRow>& shownLinks, const HandOffPlaces& places, std::mt19937& random) {
+  if (rowIndex >= 0 && useDramlet && static_cast<std::size_t>(rowIndex) < shownLinks.size())
+    return HandToDownloader('1', HandOffLine(shownLinks[static_cast<std::size_t>(rowIndex)], random), places);
+  if (!places.launcher) return false;
+  return OpenInNewWindow(address, places.stateFolder, places.programFolder, *places.launcher);
+}
+
+std::string RunDMLName(std::string_view address, std::string_view linkTitle) {
+  if (!linkTitle.empty()) return std::string(linkTitle);
+  std::string_view s = address;
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  auto slash = s.rfind('/');
+  if (slash != std::string_view::npos) s = s.substr(slash + 1);
+  auto dot = s.find('.');
+  s = dot == std::string_view::npos ? std::string_view() : s.substr(0, dot);
+  std::string name(Trimmed(s));
+  return name.empty() ? std::string("untitled") : name;
+}
+
+bool RunDML(std::string_view address, std::string_view linkTitle, std::string_view currentPageAddress,
+            const HandOffPlaces& places, std::mt19937& random) {
+  return HandToDownloader(
+      '1', LinkLine(address, RunDMLName(address, linkTitle), currentPageAddress, "ator", random), places);
+}
+
+bool OpenDownloader(const HandOffPlaces& places) { return HandToDownloader('2', "", places); }
+
+}  // namespace korvane

@@ -1,0 +1,52 @@
+#pragma once
+// The libcurl settings probing and downloading share: the program's user agent, no automatic
+// redirects, http and https only, loopback name overrides for tests.
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef void CURL;
+struct curl_slist;
+
+namespace korvane {
+
+// The maker's site, named in the user agent so the traffic watcher can skip our own requests.
+inline constexpr std::string_view MakerSiteAddress = "http://korvane.halvenor.example/";
+
+// "Mozilla/4.0 (compatible; Windows NT 5.1; <a href="SITE">Dramlet</a>)".
+std::string ProgramUserAgent();
+
+struct HttpOptions {
+  // libcurl resolve entries "HOST:PORT:ADDRESS"; those hosts also bypass any proxy.
+  std::vector<std::string> resolve;
+  long connectTimeoutSeconds = 30;
+  // A transfer slower than 1 byte/s for this long is given up.
+  long stallSeconds = 30;
+};
+
+// One easy handle with the shared settings; owns the resolve list it hands to libcurl.
+class CurlHandle {
+ public:
+  explicit CurlHandle(const HttpOptions& options);
+  ~CurlHandle();
+  CurlHandle(const CurlHandle&) = delete;
+  CurlHandle& operator=(const CurlHandle&) = delete;
+  CURL* get() const { return curl_; }
+  bool ok() const { return curl_ != nullptr; }
+  // Back to the shared settings (callbacks and per-request options cleared).
+  void Reset();
+
+ private:
+  void Apply();
+  CURL* curl_ = nullptr;
+  curl_slist* resolve_ = nullptr;
+  std::string noProxy_;
+  std::string userAgent_;
+  HttpOptions options_;
+};
+
+// The absolute address `location` names, relative to `base`; empty when it is not a usable
+// http or https address.
+std::string ResolveLocation(const std::string& base, const std::string& location);
+
+}  // namespace korvane

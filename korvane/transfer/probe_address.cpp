@@ -1,0 +1,161 @@
+#include "korvane/transfer/probe_address.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "cachesearch/signatures.h"
+#include "korvane/analysis/text.h"
+#include "korvane/links/media_link.h"
+#include "korvane/transfer/header_fields.h"
+
+namespace korvane {
+namespace {
+
+bool IsMedia(std::string_view kind) {
+  return !kind.empty() && MediaKinds.find(";" + std::string(kind) + ";") != std::string_view::npos;
+}
+
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One request's raw answer.
+struct Exchange {
+  const ProbeTables* tables = nullptr;
+  const StaleCheck* stale = nullptr;
+  std::string headers;
+  bool headersDone = false;
+  bool overflow = false;
+  std::string body;
+  bool stoppedByUs = false;  // enough was read; the transfer was cut on purpose
+};
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  std::string_view line(data, size * n);
+  // An interim 1xx answer is followed by the real one: start its block afresh.
+  if (line.substr(0, 5) == "HTTP/") {
+    ex->headers.clear();
+    ex->headersDone = false;
+  }
+  if (ex->headers.size() + line.size() > MaxHeaderBlockBytes) {
+    ex->overflow = true;
+    return 0;
+  }
+  ex->headers.append(line);
+  if (line == "\r\n" || line == "\n") {
+    int status = StatusCode(ex->headers);
+    if (status >= 100 && status < 200) return line.size();
+    ex->headersDone = true;
+    // The body matters only for a 200 whose type is not already a media kind.
+    if (status != 200 || IsMedia(ContentTypeExt(ex->headers, ex->tables->mimLines))) {
+      ex->stoppedByUs = true;
+      return 0;
+    }
+  }
+  return line.size();
+}
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  size_t len = size * n;
+  size_t room = ProbeBodyBytes - ex->body.size();
+  ex->body.append(data, len < room ? len : room);
+  if (ex->body.size() >= ProbeBodyBytes) {
+    ex->stoppedByUs = true;
+    return 0;
+  }
+  return len;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* ex = static_cast<Exchange*>(user);
+  return (*ex->stale)() ? 1 : 0;
+}
+
+std::string SizeText(const std::string& digits) {
+  if (digits == UnknownSize) return digits;
+  std::uint64_t v = 0;
+  for (char c : digits) {
+    if (v > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - (c - '0')) / 10)
+      return std::string(UnknownSize);
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return std::to_string(v);
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+ProbeOutcome Failed(const Exchange& ex, const ProbeTables& tables, const std::string& current) {
+  std::string kind = ex.headersDone ? ContentTypeExt(ex.headers, tables.mimLines) : std::string();
+  return {std::string(UnknownSize), IsMedia(kind) ? kind : "-", current};
+}
+
+}  // namespace
+
+std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& address,
+                                         const ProbeTables& tables, const StaleCheck& stale) {
+  std::string current = address;
+  for (int redirects = 0;; ++redirects) {
+    Exchange ex;
+    ex.tables = &tables;
+    ex.stale = &stale;
+    http.Reset();
+    CURL* c = http.get();
+    struct curl_slist* accept = curl_slist_append(nullptr, "Accept: */*");
+    curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, accept);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = curl_easy_perform(c);
+    curl_slist_free_all(accept);
+
+    if (rc == CURLE_ABORTED_BY_CALLBACK || stale()) return std::nullopt;
+    // Headers that did not arrive whole, or did not fit, count as none: status 0.
+    if (!ex.headersDone || ex.overflow) {
+      ex.headers.clear();
+      ex.headersDone = false;
+    }
+    const bool bodyRead = ex.headersDone && (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && ex.stoppedByUs));
+    const int status = StatusCode(ex.headers);
+
+    if (IsRedirect(status)) {
+      std::string next = ResolveLocation(current, LocationOf(ex.headers));
+      if (next.empty() || redirects >= MaxProbeRedirects) return Failed(ex, tables, current);
+      current = next;
+      continue;
+    }
+    if (status != 200) return Failed(ex, tables, current);
+
+    std::string size = SizeText(ContentLength(ex.headers));
+    std::string kind = ContentTypeExt(ex.headers, tables.mimLines);
+    if (!IsMedia(kind) && bodyRead) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(ex.body.data());
+      if (LowerAscii(AddressExtension(current)) == ".ator") size = AtorSize(bytes, ex.body.size());
+      std::string sniffed;
+      try {
+        sniffed = cachesearch::MatchSignature(HexOf(bytes, ex.body.size()), tables.signatureLines,
+                                              cachesearch::SignatureFlavour::Korvane);
+      } catch (const std::exception&) {
+        // A malformed signature line types nothing.
+      }
+      if (!sniffed.empty()) kind = sniffed;
+      else if (kind.empty()) kind = "-";
+    }
+    return ProbeOutcome{size, kind, "-"};
+  }
+}
+
+}  // namespace korvane
