@@ -1,0 +1,54 @@
+// A VKontakte audio list of 10,000 rows against one of 1,000 rows, analysed through SetID as
+// the page timer does: linear work shows as a time ratio of about 10 between the two. The
+// 20,000-row page shows the slope past the size where the link store's index leaves the cache.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "korvane/analysis/given_page_texts.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/sim_clock.h"
+
+namespace {
+
+struct NoSecondary : korvane::SecondaryDocuments {
+  void Request(int, const std::string&) override {}
+};
+
+std::string AudioPage(int rows) {
+  std::string page = "<BODY><DIV id=audios><TABLE><TBODY>\r\n";
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<TR><TD><IMG onclick=\"return operate(" + n + "," + std::to_string(1000 + i % 900) +
+            ",8901234,'" + n + "a9f2c0e1',215);\" src=\"images/play.gif\"></TD><TD class=info>"
+            "<B id=performer" + n + "><A href=\"/search.php?q=Artist" + n + "\">Artist " + n +
+            "</A></B> - <SPAN id=title" + n + ">Song number " + n +
+            "</SPAN><DIV class=duration>3:" + std::to_string(10 + i % 50) + "</DIV></TD></TR>\r\n";
+  }
+  page += "</TBODY></TABLE></DIV></BODY>";
+  return page;
+}
+
+void BM_VkAudioPage(benchmark::State& state) {
+  const std::string page = AudioPage(static_cast<int>(state.range(0)));
+  korvane::ProbeCache cache;
+  korvane::ProbeGenerationCounter generation{0};
+  korvane::LinkListView view;
+  korvane::LinkList links(cache, generation, view);
+  korvane::GivenPageTexts texts;
+  korvane::SimClock clock;
+  NoSecondary secondary;
+  korvane::PageAnalysis analysis(links, texts, clock, secondary);
+  analysis.CurrentPageAddress = "http://vkontakte.ru/audio.php?id=8901234";
+  for (auto _ : state) {
+    analysis.SetID(page);
+    benchmark::DoNotOptimize(links.PageLinks.RecordCount());
+  }
+  if (links.PageLinks.RecordCount() != static_cast<std::size_t>(state.range(0)))
+    state.SkipWithError("not every row became an entry");
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_VkAudioPage)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
