@@ -1,0 +1,118 @@
+#include "cachesearch/copy_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace cachesearch {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Copy : public ::testing::Test {
+ protected:
+  fs::path dir_ = fs::temp_directory_path() / "copy_engine_test";
+  void SetUp() override {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "out");
+    big_.resize(2 * kCopyBlock + 1000);
+    for (std::size_t i = 0; i < big_.size(); ++i) big_[i] = static_cast<char>(i * 7 + i / 997);
+    std::ofstream(dir_ / "big", std::ios::binary) << big_;
+    std::ofstream(dir_ / "small", std::ios::binary) << "small file";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string P(const char* name) { return (dir_ / name).string(); }
+  std::string big_;
+};
+
+TEST_F(Copy, CopiesEveryFileAndReportsProgress) {
+  std::vector<std::pair<int, std::string>> reports;
+  const std::int64_t total = static_cast<std::int64_t>(big_.size()) + 10;
+  auto r = CopyFileList(P("big") + "\r\n" + P("small") + "\r\n",
+                        P("out/one.flv") + "\r\n" + P("out/two.mp3"), total, {},
+                        CopyNaming::Target,
+                        [&](int pct, const std::string& name) { reports.emplace_back(pct, name); });
+  EXPECT_EQ(r.status, CopyResult::Done);
+  EXPECT_EQ(r.filesCopied, 2u);
+  EXPECT_EQ(Slurp(dir_ / "out/one.flv"), big_);
+  EXPECT_EQ(Slurp(dir_ / "out/two.mp3"), "small file");
+  // Two full blocks, the rest of the first file (still 99%: not reported again), then the
+  // second file under its own name.
+  const std::vector<std::pair<int, std::string>> want = {
+      {49, "one.flv"}, {99, "one.flv"}, {100, "two.mp3"}};
+  EXPECT_EQ(reports, want);
+
+  reports.clear();
+  CopyFileList(std::vector<std::string>{P("small")}, {P("out/x")}, 10, {}, CopyNaming::Source,
+               [&](int pct, const std::string& name) { reports.emplace_back(pct, name); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].second, "small");
+}
+
+TEST_F(Copy, CopiesTheBodyOfARealCacheEntry) {
+  const fs::path fixtures = fs::path(KORVANE_SOURCE_DIR) / "tests/fixtures/caches";
+  for (const auto& e : fs::directory_iterator(fixtures / "chromium")) {
+    if (!e.path().filename().string().ends_with("_s")) continue;
+    auto r = CopyFileList(std::vector<std::string>{e.path().string()}, {P("out/video.mp4")}, 1,
+                          {}, CopyNaming::Target, nullptr);
+    EXPECT_EQ(r.status, CopyResult::Done);
+    EXPECT_EQ(Slurp(dir_ / "out/video.mp4"), Slurp(fixtures / "origin/video.mp4"));
+  }
+}
+
+TEST_F(Copy, CancelBeforeABlockLeavesThePartialTargetAndEndsTheList) {
+  std::atomic<bool> copying{true};
+  int pumps = 0;
+  WalkControl c;
+  c.running = &copying;
+  c.pump = [&] {
+    // The first pump comes before the file, the next ones before each full block.
+    if (++pumps == 3) copying = false;
+  };
+  auto r = CopyFileList({P("big"), P("small")}, {P("out/a"), P("out/b")}, 1, c,
+                        CopyNaming::Target, nullptr);
+  EXPECT_EQ(r.status, CopyResult::Cancelled);
+  EXPECT_EQ(r.filesCopied, 0u);
+  EXPECT_EQ(r.openTarget, P("out/a"));
+  EXPECT_EQ(fs::file_size(dir_ / "out/a"), static_cast<std::uintmax_t>(kCopyBlock));
+  EXPECT_FALSE(fs::exists(dir_ / "out/b"));
+}
+
+TEST_F(Copy, AnyErrorEndsTheList) {
+  const struct {
+    const char* name;
+    std::vector<std::string> sources, targets;
+    std::size_t copied;
+  } cases[] = {
+      {"missing source", {P("small"), P("gone"), P("small")}, {P("out/1"), P("out/2"), P("out/3")}, 1},
+      {"fewer targets", {P("small"), P("small")}, {P("out/1")}, 1},
+      {"target cannot be created", {P("small"), P("small")}, {P("nodir/x"), P("out/2")}, 0},
+      {"target is the source", {P("small")}, {P("small")}, 0},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    auto r = CopyFileList(c.sources, c.targets, 100, {}, CopyNaming::Target, nullptr);
+    EXPECT_EQ(r.status, CopyResult::Failed) << c.name;
+    EXPECT_EQ(r.filesCopied, c.copied) << c.name;
+    EXPECT_FALSE(r.error.empty()) << c.name;
+    EXPECT_TRUE(r.openTarget.empty()) << c.name;
+    EXPECT_FALSE(fs::exists(dir_ / "out/3")) << c.name;
+  }
+  EXPECT_EQ(Slurp(dir_ / "small"), "small file");  // never truncated through itself
+}
+
+TEST(SplitLines, TrimsTheTextFirst) {
+  EXPECT_EQ(SplitLines("  a\r\nb\n\r\nc \r\n"), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_TRUE(SplitLines(" \r\n").empty());
+}
+
+}  // namespace
+}  // namespace cachesearch
