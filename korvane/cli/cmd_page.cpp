@@ -1,10 +1,168 @@
+// korvane-cli page: plays a page browser that has completed one address, runs the page's
+// analysis and its timers to the end, and prints what the link list holds.
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "common/ini_file.h"
+#include "korvane/analysis/given_page_texts.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/sim_clock.h"
+#include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
+#include "korvane/links/link_list.h"
 
 namespace korvane::cli {
-int CmdPage(int, char**) {
-  std::fprintf(stderr, "korvane-cli page: not built yet\n");
-  return 3;
+
+namespace {
+
+constexpr std::string_view kName = "page";
+constexpr std::size_t kMaxSteps = 100000;  // a page whose timers never settle is a failure
+
+constexpr OptionSpec kOptions[] = {
+    {"url", true, true},  {"title"},    {"body"},      {"source"},
+    {"frames"},           {"secondary"}, {"sniffed"}, {"state-dir"},
+};
+
+// The hidden secondary browser: a new request replaces the one still loading.
+class QueuedSecondary : public SecondaryDocuments {
+ public:
+  struct Request_ {
+    int tag;
+    std::string address;
+  };
+  std::optional<Request_> pending;
+
+  void Request(int tag, const std::string& address) override {
+    std::fprintf(stderr, "request\t%d\t%s\n", tag, address.c_str());
+    pending = Request_{tag, address};
+  }
+};
+
+// Lines "ADDRESS<TAB>SIZE<TAB>KIND" as the traffic watcher would report them.
+std::optional<std::vector<SniffedMedia>> ParseSniffed(std::string_view text, std::string& error) {
+  std::vector<SniffedMedia> out;
+  const std::string lines = SourceLinesOf(text);
+  std::string_view rest = lines;
+  int number = 0;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find("\r\n");
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 2);
+    ++number;
+    if (line.empty()) continue;
+    const std::size_t tab1 = line.find('\t');
+    const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos || line.find('\t', tab2 + 1) != std::string_view::npos) {
+      error = "--sniffed line " + std::to_string(number) + ": expected ADDRESS<TAB>SIZE<TAB>KIND";
+      return std::nullopt;
+    }
+    out.push_back({std::string(line.substr(0, tab1)), std::string(line.substr(tab1 + 1, tab2 - tab1 - 1)),
+                   std::string(line.substr(tab2 + 1))});
+  }
+  return out;
 }
+
+void PrintLinks(const LinkStore& store) {
+  std::string out;
+  for (std::size_t r = 0; r < store.RecordCount(); ++r) {
+    for (int f = 0; f < LinkFieldCount; ++f) {
+      if (f) out += '\t';
+      out += store.Field(r, static_cast<LinkField>(f));
+    }
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+int Run(const Options& options) {
+  std::string error;
+  GivenPageTexts page;
+  page.title = options.ValueOr("title", "");
+  struct Input {
+    std::string_view option;
+    std::string* into;
+  };
+  std::string secondaryText;
+  std::string sniffedText;
+  const Input inputs[] = {{"body", &page.body},           {"source", &page.source},
+                          {"frames", &page.frames},       {"secondary", &secondaryText},
+                          {"sniffed", &sniffedText}};
+  for (const auto& in : inputs) {
+    if (auto path = options.Value(in.option)) {
+      auto content = ReadInputFile(*path, error);
+      if (!content) return UsageError(kName, error);
+      *in.into = std::move(*content);
+    }
+  }
+  std::vector<SniffedMedia> sniffed;
+  if (options.Has("sniffed")) {
+    auto parsed = ParseSniffed(sniffedText, error);
+    if (!parsed) return UsageError(kName, error);
+    sniffed = std::move(*parsed);
+  }
+  auto stateDir = StateDirOption(options, error);
+  if (!stateDir) return UsageError(kName, error);
+  page.divIds = DivIdsOf(page.body);
+
+  ProbeCache cache;
+  ProbeGenerationCounter generation{0};
+  LinkListView pane;
+  LinkList links(cache, generation, pane);
+  links.RemoveIdentical = IniFile(*stateDir + "FINI.ini").ReadBool("mm", "mm2b", true);
+  SimClock clock;
+  QueuedSecondary secondary;
+  PageAnalysis analysis(links, page, clock, secondary, pane);
+  analysis.CurrentPageAddress = *options.Value("url");
+  analysis.CommandStateAddress = analysis.CurrentPageAddress;
+  // The analysis keeps its files (cashN.ini) in the one folder the command was given.
+  analysis.ProgramFolder = *stateDir;
+  analysis.StateFolder = *stateDir;
+
+  const bool deliverSecondary = options.Has("secondary");
+  auto settle = [&]() -> bool {
+    for (std::size_t step = 0; step < kMaxSteps; ++step) {
+      if (secondary.pending) {
+        const auto request = std::move(*secondary.pending);
+        secondary.pending.reset();
+        if (deliverSecondary) analysis.SecondaryDocumentComplete(request.tag, secondaryText);
+        continue;
+      }
+      if (!clock.FireNext(analysis)) return true;
+    }
+    return false;
+  };
+
+  analysis.DocumentComplete(true);
+  if (!settle()) return Failure(kName, "the page's timers did not settle");
+  for (const auto& report : sniffed) {
+    analysis.Sniffed = report;
+    clock.Start("MVTmr", 1);
+    if (!settle()) return Failure(kName, "the page's timers did not settle");
+  }
+  PrintLinks(links.PageLinks);
+  return ExitDone;
+}
+
+}  // namespace
+
+int CmdPage(int argc, char** argv) {
+  std::string error;
+  auto options = Options::Parse(argc, argv, kOptions, error);
+  if (!options) return UsageError(kName, error);
+  if (!options->Positional().empty())
+    return UsageError(kName, "unexpected argument " + options->Positional().front());
+  try {
+    return Run(*options);
+  } catch (const std::exception& e) {
+    return Failure(kName, e.what());
+  } catch (...) {
+    return Failure(kName, "unexpected failure");
+  }
+}
+
 }  // namespace korvane::cli

@@ -19,7 +19,7 @@ struct Command {
 const Command kCommands[] = {
     {"page", korvane::cli::CmdPage,
      "page --url ADDRESS [--title TEXT] [--body FILE] [--source FILE] [--frames FILE] "
-     "[--secondary FILE] [--state-dir DIR]"},
+     "[--secondary FILE] [--sniffed FILE] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {
