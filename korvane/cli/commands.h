@@ -2,4 +2,6 @@
 // Each command is one file cmd_NAME.cpp; argv[0] is the command's name.
 namespace korvane::cli {
 int CmdPage(int argc, char** argv);
+int CmdProbe(int argc, char** argv);
+int CmdDownload(int argc, char** argv);
 }  // namespace korvane::cli

@@ -20,6 +20,10 @@ const Command kCommands[] = {
     {"page", korvane::cli::CmdPage,
      "page --url ADDRESS [--title TEXT] [--body FILE] [--source FILE] [--frames FILE] "
      "[--secondary FILE] [--sniffed FILE] [--state-dir DIR]"},
+    {"probe", korvane::cli::CmdProbe, "probe [--resolve HOST:PORT:ADDRESS]... ADDRESS..."},
+    {"download", korvane::cli::CmdDownload,
+     "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
+     "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
 };
 
 void PrintUsage(std::FILE* out) {

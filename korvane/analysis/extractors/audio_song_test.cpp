@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvane/analysis/extractors/layout_test_page.h"
+
+namespace korvane {
+void ExtractAudioSongRows(PageAnalysis& page, std::string_view text);
+
+namespace {
+using layout_test::Fields;
+using layout_test::TestPage;
+
+std::string Song(const std::string& title, const std::string& url, const std::string& timeCell) {
+  return "<DIV class=audioSong title=\"" + title + "\" url=\"" + url +
+         "\"><A class=play href=\"#\">&gt;</A></DIV>" + timeCell;
+}
+std::string Time(const std::string& t) { return "<DIV class=audioTime>" + t + "</DIV>"; }
+std::string List(const std::string& rows) { return "<DIV class=audioList>" + rows + "</DIV>"; }
+
+const std::string a = "http://cs1.audio.test/a.mp3";
+const std::string b = "http://cs1.audio.test/b.mp3";
+
+TEST(AudioSongRows, RowsWithTheirTimes) {
+  TestPage page;
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Fields> entries;
+  };
+  const std::vector<Case> cases = {
+      {"two rows", List(Song("Artist - One", a, Time("3:45")) + Song("Artist - Two", b, Time("4:10"))),
+       {page.Entry("Artist - One", a, "3:45"), page.Entry("Artist - Two", b, "4:10")}},
+      {"a row whose address is not an mp3 is passed over",
+       List(Song("Talk", "http://cs1.audio.test/t.wma", Time("1:00")) + Song("Two", b, Time("4:10"))),
+       {page.Entry("Two", b, "4:10")}},
+      {"a last row that is not an mp3 ends the list; the rows before it stay",
+       List(Song("One", a, Time("3:45")) + Song("Talk", "http://cs1.audio.test/t.wma", Time("1:00"))),
+       {page.Entry("One", a, "3:45")}},
+      {"a time cell written otherwise: the row is kept without its time and the list ends",
+       List(Song("One", a, Time("3:45")) + Song("Two", b, "<DIV class=audioTime id=t2>4:10</DIV>")),
+       {page.Entry("One", a, "3:45"), page.Entry("Two", b)}},
+      {"no time cell at all: nothing", List("<DIV class=audioSong title=\"x\" url=\"" + a + "\"></DIV>"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.links.Clear();
+    ExtractAudioSongRows(page.analysis, c.body);
+    EXPECT_EQ(page.Entries(), c.entries);
+  }
+}
+
+TEST(AudioSongRows, RecognisedByTheirMarkers) {
+  TestPage page;
+  page.analysis.SetID(List(Song("One", a, Time("3:45"))));
+  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("One", a, "3:45")});
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvane/analysis/extractors/layout_test_page.h"
+
+namespace korvane {
+void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text);
+
+namespace {
+using layout_test::Fields;
+using layout_test::TestPage;
+
+std::string Settings(const std::string& fields) {
+  return "<DIV id=musicPlayer></DIV><SCRIPT type=text/javascript>mailru.player.init({ " + fields +
+         " autoplay: 1 });</SCRIPT>";
+}
+const std::string kFile = "http://content.music.mail.test/1/song.mp3";
+
+TEST(MailRuPlayer, PlayerSettingsAddToWhatThePageListed) {
+  TestPage page("http://my.mail.ru/music/songs/1");
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Fields> added;
+  };
+  const std::vector<Case> cases = {
+      {"file, artist and song",
+       Settings("file: \"" + kFile + "\", artist: \"Группа\", stitle: \"Песня\","),
+       {page.Entry("Группа - Песня", kFile)}},
+      {"no artist", Settings("file: \"" + kFile + "\", stitle: \"Песня\","), {page.Entry(" - Песня", kFile)}},
+      {"empty file", Settings("file: \"\", artist: \"Группа\","), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.links.Clear();
+    page.analysis.Add("Listed before", "", "http://content.music.mail.test/0/first.mp3");
+    std::vector<Fields> expected{page.Entry("Listed before", "http://content.music.mail.test/0/first.mp3")};
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    ExtractMailRuPlayer(page.analysis, c.body);
+    EXPECT_EQ(page.Entries(), expected);
+  }
+}
+
+TEST(MailRuPlayer, ReachedTwoSecondsAfterAMailPageCompletes) {
+  TestPage page("http://my.mail.ru/music/songs/1");
+  page.texts.body = Settings("file: \"" + kFile + "\", artist: \"Группа\", stitle: \"Песня\",");
+  page.analysis.DocumentComplete(true);
+  page.clock.RunUntil(1999, page.analysis);
+  EXPECT_TRUE(page.Entries().empty());
+  page.clock.RunUntilIdle(page.analysis);
+  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Группа - Песня", kFile)});
+  EXPECT_EQ(page.links.LinkListState, 2);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/service_hosts.h"
+
+namespace korvane {
+void ExtractVesti(PageAnalysis& page, std::string_view text);
+
+namespace {
+using layout_test::Fields;
+using layout_test::TestPage;
+
+std::string Player(const std::string& src) {
+  return "<DIV id=flashcontent><SCRIPT type=text/javascript>AC_FL_RunContent(\"codebase\", \"http://"
+         "download.macromedia.com/\", \"src\", \"" + src + "\", \"width\", \"640\");</SCRIPT></DIV>";
+}
+std::string Clip(const std::string& id) { return "http://" + std::string(VestiPictureHost) + "/v/" + id + ".flv"; }
+
+TEST(Vesti, ClipIdOfThePlayerCall) {
+  TestPage page;
+  page.texts.title = "Вести.Ru: Новости";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Fields> entries;
+  };
+  const std::vector<Case> cases = {
+      {"digits id", Player("/i/player.swf?vid=351278&autostart=1"), {page.Entry("Вести.Ru: Новости", Clip("351278"))}},
+      {"id not made of digits", Player("/i/player.swf?vid=35a278&autostart=1"), {}},
+      {"no id in the call", Player("/i/player.swf?autostart=1"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.links.Clear();
+    ExtractVesti(page.analysis, c.body);
+    EXPECT_EQ(page.Entries(), c.entries);
+  }
+}
+
+TEST(Vesti, ReachedTwoSecondsAfterTheVestiPageCompletes) {
+  TestPage page("http://www.vesti.ru/videos?vid=351278");
+  page.texts.title = "Вести";
+  page.texts.body = Player("/i/player.swf?vid=351278&autostart=1");
+  page.analysis.DocumentComplete(true);
+  EXPECT_TRUE(page.Entries().empty());
+  page.clock.RunUntilIdle(page.analysis);
+  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Вести", Clip("351278"))});
+  EXPECT_EQ(page.links.LinkListState, 2);
+}
+
+}  // namespace
+}  // namespace korvane
