@@ -1,0 +1,130 @@
+// korvane-cli page, run as a user runs it: a copy of the program in a fresh folder, input files
+// beside it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/test_folder.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int rc = -1;
+  std::string out, err;
+};
+
+std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class PageCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.Path().empty());
+    fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / "korvane-cli", dir / "korvane-cli");
+  }
+  void Write(const std::string& name, const std::string& content) {
+    ASSERT_TRUE(WriteFileAtomic(dir / name, content));
+  }
+  Result Page(const std::vector<std::string>& args) {
+    std::string command = "cd " + Quoted(dir.Path()) + " && ./korvane-cli page";
+    for (const auto& a : args) command += " " + Quoted(a);
+    command += " >out.txt 2>err.txt";
+    Result r;
+    const int status = std::system(command.c_str());
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadWholeFile(dir / "out.txt").value_or("");
+    r.err = ReadWholeFile(dir / "err.txt").value_or("");
+    return r;
+  }
+
+  TestFolder dir;
+};
+
+const std::string kVkPage = "http://vkontakte.ru/audio.php?id=890";
+
+std::string VkRow(const std::string& hash) {
+  return "<TR><TD><IMG onclick=\"return operate(123,4567,890,'" + hash +
+         "',215);\"></TD><TD class=info><B id=performer1>Artist</B> - <SPAN id=title1>Song</SPAN>"
+         "<DIV class=duration>3:35</DIV></TD></TR>\r\n";
+}
+
+TEST_F(PageCommand, PrintsTheEntriesOfTheCompletedPage) {
+  Write("vk.html", VkRow("abcdef"));
+  const Result r = Page({"--url", kVkPage, "--body", "vk.html", "--state-dir", dir.Path()});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "Artist\tSong\thttp://cs4567.vkontakte.ru/u890/audio/abcdef.mp3\t3:35\t\t" +
+                       kVkPage + "\t-\t\n");
+}
+
+TEST_F(PageCommand, AnEmptyListIsStillDone) {
+  Write("plain.html", "<P>nothing to play</P>");
+  const Result r = Page({"--url", "http://unnamed.example/", "--body", "plain.html"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(PageCommand, SecondaryDocumentIsRequestedAndDelivered) {
+  Write("tv.html", "<script>embed('/p.swf?file=http%3A%2F%2Fwww.1tv.ru%2Fplaylist.xml');</script>");
+  Write("tv.xml",
+        "<rss><item><uid>5</uid><title>chan</title><title>News</title>"
+        "<media:content url=\"http://media.1tv.ru/news.mp4\" /></uid> </item></rss>");
+  const std::vector<std::string> args = {"--url", "http://www.1tv.ru/news", "--source", "tv.html"};
+
+  Result r = Page(args);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "request\t2\thttp://www.1tv.ru/playlist.xml\n");
+  EXPECT_EQ(r.out, "") << "nothing is delivered without --secondary";
+
+  auto withDocument = args;
+  withDocument.insert(withDocument.end(), {"--secondary", "tv.xml"});
+  r = Page(withDocument);
+  EXPECT_EQ(r.rc, 0) << r.err;
+  // The entry's seeded size comes back through the refresh cycle's cache lookup.
+  EXPECT_EQ(r.out, "News\t\thttp://media.1tv.ru/news.mp4\t\t99000000000\thttp://www.1tv.ru/news\t-\t\n");
+}
+
+TEST_F(PageCommand, ReadsRemoveIdenticalFromTheProgramFolderByDefault) {
+  Write("vk.html", VkRow("abcdef") + VkRow("abcdef"));
+  const std::vector<std::string> args = {"--url", kVkPage, "--body", "vk.html"};
+  Result r = Page(args);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out << r.err;
+  Write("FINI.ini", "[mm]\r\nmm2b=0\r\n");
+  r = Page(args);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out << r.err;
+}
+
+TEST_F(PageCommand, BadUsageAndUnreadableInputExitWithTwo) {
+  Write("bad-sniffed.txt", "http://a/x.mp3\t100\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--body", "x"}, "option --url is required"},
+      {{"--url", "http://a/", "--body", "missing.html"}, "cannot read missing.html"},
+      {{"--url", "http://a/", "--body", "."}, "is a folder"},
+      {{"--url", "http://a/", "--state-dir", "no-such-folder"}, "is not a folder"},
+      {{"--url", "http://a/", "--sniffed", "bad-sniffed.txt"}, "--sniffed line 1"},
+      {{"--url", "http://a/", "extra"}, "unexpected argument extra"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Page(c.args);
+    EXPECT_EQ(r.rc, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace korvane
