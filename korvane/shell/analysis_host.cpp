@@ -1,0 +1,193 @@
+#include "korvane/shell/analysis_host.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include "korvane/analysis/given_page_texts.h"
+#include "korvane/shell/core/attribute_case.h"
+#include "korvane/shell/core/text_encoding.h"
+#include "korvane/shell/page_browser.h"
+#include "korvane/shell/page_scripts.h"
+#include "korvane/shell/source_fetcher.h"
+
+namespace korvane::shell {
+
+// ---- snapshot ----
+
+std::string PageSnapshot::DocumentSourceLines() { return SourceLinesOf(source); }
+
+std::string PageSnapshot::FramesSource() {
+  std::string all;
+  for (const auto& f : frames) all += SourceLinesOf(f);
+  return all;
+}
+
+bool PageSnapshot::HideDiv(std::size_t index) {
+  if (!page_ || index >= divIds.size()) return false;
+  page_->runJavaScript(HideDivScript(static_cast<int>(index)), QWebEngineScript::ApplicationWorld);
+  return true;
+}
+
+// ---- timers ----
+
+void QtTimers::Start(std::string_view name, int intervalMs) {
+  auto it = timers_.find(name);
+  if (it == timers_.end()) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    const std::string key(name);
+    connect(timer.get(), &QTimer::timeout, this, [this, key] { fired_(key); });
+    it = timers_.emplace(key, std::move(timer)).first;
+  }
+  // Starting a running timer changes nothing: it fires when its running interval ends.
+  if (!it->second->isActive()) it->second->start(intervalMs < 0 ? 0 : intervalMs);
+}
+
+void QtTimers::Stop(std::string_view name) {
+  auto it = timers_.find(name);
+  if (it != timers_.end()) it->second->stop();
+}
+
+bool QtTimers::IsRunning(std::string_view name) const {
+  auto it = timers_.find(name);
+  return it != timers_.end() && it->second->isActive();
+}
+
+bool QtTimers::AnyRunning() const {
+  for (const auto& [name, timer] : timers_)
+    if (timer->isActive()) return true;
+  return false;
+}
+
+// ---- secondary browser ----
+
+SecondaryBrowser::SecondaryBrowser(QWebEngineProfile* profile, std::function<void(int, std::string)> complete)
+    : profile_(profile), complete_(std::move(complete)) {}
+
+SecondaryBrowser::~SecondaryBrowser() { delete page_; }
+
+void SecondaryBrowser::Request(int tag, const std::string& address) {
+  if (!page_) {
+    page_ = new PageBrowser(profile_);
+    fetcher_ = new SourceFetcher(page_);
+    // A secondary document never opens windows.
+    page_->onCreateWindow = [](QWebEnginePage::WebWindowType) { return nullptr; };
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { Loaded(); });
+  }
+  tag_ = tag;
+  loading_ = true;
+  // Addresses without a scheme are completed as the browser would.
+  page_->load(QUrl::fromUserInput(QString::fromStdString(address)));
+}
+
+void SecondaryBrowser::Loaded() {
+  QPointer<PageBrowser> page = page_;
+  fetcher_->Fetch([this, page](std::optional<QByteArray> bytes) {
+    if (!page) return;
+    page->runJavaScript(
+        QStringLiteral("[document.characterSet || '', ") + SecondaryTextScript() + QStringLiteral("]"),
+        QWebEngineScript::ApplicationWorld, [this, page, bytes](const QVariant& v) {
+          if (!page) return;
+          const QVariantList parts = v.toList();
+          const std::string charset = parts.value(0).toString().toStdString();
+          std::string text = bytes ? ToUtf8(std::string_view(bytes->constData(), bytes->size()), charset)
+                                   : parts.value(1).toString().toStdString();
+          loading_ = false;
+          // The tag is read now: a late completion of an earlier request gets the newest tag.
+          complete_(tag_, std::move(text));
+        });
+  });
+}
+
+// ---- host ----
+
+AnalysisHost::AnalysisHost(PageBrowser* page, LinkListView& view)
+    : page_(page),
+      links_(cache_, generation_, view),
+      snapshot_(page),
+      timers_([this](const std::string& name) { Run([name](PageAnalysis& a) { a.TimerFired(name); }); }),
+      secondary_(page->profile(),
+                 [this](int tag, std::string text) {
+                   Run([tag, text = std::move(text)](PageAnalysis& a) { a.SecondaryDocumentComplete(tag, text); });
+                 }),
+      analysis_(std::make_unique<PageAnalysis>(links_, snapshot_, timers_, secondary_, view)),
+      fetcher_(new SourceFetcher(page)) {}
+
+AnalysisHost::~AnalysisHost() = default;
+
+void AnalysisHost::Run(std::function<void(PageAnalysis&)> call) {
+  queue_.push_back(std::move(call));
+  if (!running_) Next();
+}
+
+void AnalysisHost::DocumentStarted() {
+  ++document_;
+  sourceBytes_.clear();
+  nameCasesJson_ = QStringLiteral("{}");
+}
+
+bool AnalysisHost::Pending() const {
+  return running_ || !queue_.empty() || timers_.AnyRunning() || secondary_.Loading();
+}
+
+void AnalysisHost::Next() {
+  if (queue_.empty() || !page_) {
+    running_ = false;
+    return;
+  }
+  running_ = true;
+  // The source as loaded does not change while the document stands, so it is saved once per
+  // document, and only once the document has finished loading.
+  if (sourceDocument_ == document_ || page_->isLoading()) {
+    Gather();
+    return;
+  }
+  const int document = document_;
+  fetcher_->Fetch([this, document](std::optional<QByteArray> bytes) {
+    // A document whose source cannot be saved is not asked again: it reads as empty.
+    if (document == document_) {
+      sourceBytes_ = bytes.value_or(QByteArray());
+      sourceDocument_ = document;
+    }
+    QJsonObject cases;
+    for (const auto& [lower, spelt] : AttributeNameCases(std::string_view(sourceBytes_.constData(), sourceBytes_.size())))
+      cases.insert(QString::fromStdString(lower), QString::fromStdString(spelt));
+    nameCasesJson_ = QString::fromUtf8(QJsonDocument(cases).toJson(QJsonDocument::Compact));
+    Gather();
+  });
+}
+
+void AnalysisHost::Gather() {
+  if (!page_) {
+    running_ = false;
+    return;
+  }
+  QPointer<AnalysisHost> self = this;
+  page_->runJavaScript(GatherScript(nameCasesJson_), QWebEngineScript::ApplicationWorld,
+                       [self](const QVariant& result) {
+                         if (self) self->Deliver(result);
+                       });
+}
+
+void AnalysisHost::Deliver(const QVariant& result) {
+  const QVariantMap m = result.toMap();
+  const bool blank = !page_ || page_->url().isEmpty();
+  snapshot_.body = blank ? std::string() : m.value(QStringLiteral("body")).toString().toStdString();
+  snapshot_.title = m.value(QStringLiteral("title")).toString().toStdString();
+  snapshot_.divIds.clear();
+  for (const auto& id : m.value(QStringLiteral("divIds")).toList()) snapshot_.divIds.push_back(id.toString().toStdString());
+  snapshot_.frames.clear();
+  for (const auto& f : m.value(QStringLiteral("frames")).toList()) snapshot_.frames.push_back(f.toString().toStdString());
+  const std::string charset = m.value(QStringLiteral("charset")).toString().toStdString();
+  snapshot_.source = ToUtf8(std::string_view(sourceBytes_.constData(), sourceBytes_.size()), charset);
+
+  auto call = std::move(queue_.front());
+  queue_.pop_front();
+  call(*analysis_);
+  emit Ran();
+  Next();
+}
+
+}  // namespace korvane::shell

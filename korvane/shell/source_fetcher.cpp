@@ -1,0 +1,79 @@
+#include "korvane/shell/source_fetcher.h"
+
+#include <QFile>
+#include <QHash>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+
+namespace korvane::shell {
+namespace {
+QHash<QWebEnginePage*, SourceFetcher*>& Registry() {
+  static QHash<QWebEnginePage*, SourceFetcher*> registry;
+  return registry;
+}
+constexpr int kSaveTimeoutMs = 8000;
+}  // namespace
+
+SourceFetcher::SourceFetcher(QWebEnginePage* page) : QObject(page), page_(page) {
+  Registry().insert(page, this);
+  timeout_.setSingleShot(true);
+  connect(&timeout_, &QTimer::timeout, this, [this] {
+    if (request_) request_->cancel();
+    Finish(std::nullopt);
+  });
+}
+
+SourceFetcher::~SourceFetcher() {
+  for (auto it = Registry().begin(); it != Registry().end();)
+    it = it.value() == this ? Registry().erase(it) : std::next(it);
+}
+
+SourceFetcher* SourceFetcher::ForPage(QWebEnginePage* page) { return Registry().value(page, nullptr); }
+
+void SourceFetcher::Fetch(Done done) {
+  waiting_.push_back(std::move(done));
+  if (waiting_.size() > 1) return;
+  const QUrl url = page_ ? page_->url() : QUrl();
+  if (!page_ || !dir_.isValid() || url.isEmpty() || url.scheme() == QLatin1String("about") ||
+      url.scheme() == QLatin1String("data")) {
+    Finish(std::nullopt);
+    return;
+  }
+  path_ = dir_.filePath(QStringLiteral("source-%1.html").arg(++serial_));
+  timeout_.start(kSaveTimeoutMs);
+  page_->save(path_, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+}
+
+void SourceFetcher::Take(QWebEngineDownloadRequest* request) {
+  if (waiting_.empty()) {
+    request->cancel();
+    return;
+  }
+  request_ = request;
+  auto finished = [this, request] {
+    if (request != request_) return;
+    if (request->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+      QFile file(path_);
+      std::optional<QByteArray> bytes;
+      if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+      file.remove();
+      Finish(bytes);
+    } else if (request->state() == QWebEngineDownloadRequest::DownloadCancelled ||
+               request->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
+      Finish(std::nullopt);
+    }
+  };
+  connect(request, &QWebEngineDownloadRequest::stateChanged, this, finished);
+  if (request->state() == QWebEngineDownloadRequest::DownloadRequested) request->accept();
+  finished();
+}
+
+void SourceFetcher::Finish(std::optional<QByteArray> bytes) {
+  timeout_.stop();
+  request_ = nullptr;
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& done : waiting) done(bytes);
+}
+
+}  // namespace korvane::shell
