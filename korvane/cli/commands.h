@@ -4,4 +4,6 @@ namespace korvane::cli {
 int CmdPage(int argc, char** argv);
 int CmdProbe(int argc, char** argv);
 int CmdDownload(int argc, char** argv);
+int CmdType(int argc, char** argv);
+int CmdCache(int argc, char** argv);
 }  // namespace korvane::cli

@@ -20,10 +20,11 @@ const Command kCommands[] = {
     {"page", korvane::cli::CmdPage,
      "page --url ADDRESS [--title TEXT] [--body FILE] [--source FILE] [--frames FILE] "
      "[--secondary FILE] [--sniffed FILE] [--state-dir DIR]"},
-    {"probe", korvane::cli::CmdProbe, "probe [--resolve HOST:PORT:ADDRESS]... ADDRESS..."},
-    {"download", korvane::cli::CmdDownload,
-     "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
-     "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
+    {"type", korvane::cli::CmdType, "type FILE..."},
+    {"cache", korvane::cli::CmdCache,
+     "cache list (--browser N | --folder DIR) [--kinds LIST] [--size-mode M --size-limit BYTES] "
+     "[--age-mode M --age-seconds S] | cache find (--browser N | --folder DIR) SIZE... | "
+     "cache save (--browser N | --folder DIR) --size S --to FILE"},
 };
 
 void PrintUsage(std::FILE* out) {
