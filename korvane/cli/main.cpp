@@ -25,6 +25,10 @@ const Command kCommands[] = {
      "cache list (--browser N | --folder DIR) [--kinds LIST] [--size-mode M --size-limit BYTES] "
      "[--age-mode M --age-seconds S] | cache find (--browser N | --folder DIR) SIZE... | "
      "cache save (--browser N | --folder DIR) --size S --to FILE"},
+    {"probe", korvane::cli::CmdProbe, "probe [--resolve HOST:PORT:ADDRESS]... ADDRESS..."},
+    {"download", korvane::cli::CmdDownload,
+     "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
+     "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
 };
 
 void PrintUsage(std::FILE* out) {
