@@ -266,7 +266,12 @@ void LinkList::ApplyProbeResult(std::size_t position, const std::string& finalAd
     row.sub[kKind] = Trimmed(kind);
   };
   if (position < AllShownLinks.size()) update(AllShownLinks[position]);
+  // Unsorted and unfiltered, the row stands at its own position; otherwise look for it.
   const std::string pos = std::to_string(position);
+  if (position < ShownLinks.size() && ShownLinks[position].sub[kPosition] == pos) {
+    update(ShownLinks[position]);
+    return;
+  }
   for (auto& row : ShownLinks)
     if (row.sub[kPosition] == pos) {
       update(row);
