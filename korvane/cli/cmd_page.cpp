@@ -14,6 +14,9 @@
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/links/link_list.h"
+#ifdef KORVANE_WITH_GUI
+#include "korvane/shell/headless_load.h"
+#endif
 
 namespace korvane::cli {
 
@@ -151,6 +154,10 @@ int Run(const Options& options) {
 }  // namespace
 
 int CmdPage(int argc, char** argv) {
+#ifdef KORVANE_WITH_GUI
+  // --load ADDRESS: the window's analysis on the real engine, headless.
+  if (shell::WantsHeadlessLoad(argc, argv)) return shell::RunHeadlessPageCommand(argc, argv);
+#endif
   std::string error;
   auto options = Options::Parse(argc, argv, kOptions, error);
   if (!options) return UsageError(kName, error);
