@@ -82,9 +82,13 @@ DownloadFile::~DownloadFile() {
 }
 
 void DownloadFile::Start(std::function<void(DownloadFile&)> onDone) {
-  thread_ = std::thread([this, onDone = std::move(onDone)] {
+  std::weak_ptr<int> alive = alive_;
+  thread_ = std::thread([this, alive, onDone = std::move(onDone)] {
     Run();
-    if (onDone) ui_.Post([this, onDone] { onDone(*this); });
+    // Runs on the UI thread, where the object is destroyed too: the check cannot race.
+    if (onDone && !terminate_) ui_.Post([this, alive, onDone] {
+      if (alive.lock()) onDone(*this);
+    });
   });
 }
 
@@ -182,12 +186,10 @@ void DownloadFile::Run() {
           return 0;
         }
       }
-      bool written = false;
       const std::int64_t newTotal = reached + want;
-      d.ui_.Invoke([&] {
-        written = WriteAll(d.fd_, data, static_cast<std::size_t>(want), reached);
-        if (written && d.progress_) d.progress_(newTotal);
-      });
+      const bool written = WriteAll(d.fd_, data, static_cast<std::size_t>(want), reached);
+      // The block is on disk before the UI thread records how far the file goes.
+      if (written && d.progress_) d.ui_.Post([progress = d.progress_, newTotal] { progress(newTotal); });
       if (!written) {
         t->failed = true;
         return 0;

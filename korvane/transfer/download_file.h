@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -32,12 +33,13 @@ DownloadProgress StoreDownloadProgress(UserStore& store);
 
 class DownloadFile {
  public:
-  // Created idle with result 0; Start runs it. Each block is written to targetFile on the UI
-  // thread, where progress is reported too.
+  // Created idle with result 0; Start runs it. The thread writes each block to targetFile and
+  // then hands the total reached to `progress` on the UI thread. The thread never waits for the
+  // UI thread, so destroying the object there cannot deadlock.
   DownloadFile(std::string targetFile, std::string address, std::int64_t startOffset,
                std::int64_t expectedTotal, UiThread& ui, DownloadProgress progress = {},
                HttpOptions http = {});
-  // Asks the thread to end and waits for it.
+  // Asks the thread to end and waits for it; its completion is then not delivered.
   ~DownloadFile();
   DownloadFile(const DownloadFile&) = delete;
   DownloadFile& operator=(const DownloadFile&) = delete;
@@ -65,6 +67,7 @@ class DownloadFile {
   std::atomic<std::int64_t> received_{0};
   std::atomic<bool> terminate_{false};
   int fd_ = -1;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::thread thread_;
 };
 

@@ -33,11 +33,13 @@ class DownloadFileTest : public ::testing::Test {
       location /norange/ { max_ranges 0; }
       location = /moved { return 302 /files/big.bin; }
       location = /loop { return 302 /loop; }
+      location /slow/ { limit_rate 2000; }
     )");
     ASSERT_TRUE(server_->Start()) << server_->Error();
     server_->WriteFile("files/f.bin", Pattern(1000));
     server_->WriteFile("norange/f.bin", Pattern(1000));
     server_->WriteFile("files/big.bin", Pattern(300000));
+    server_->WriteFile("slow/big.bin", Pattern(300000));
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -124,6 +126,21 @@ TEST_F(DownloadFileTest, OffsetsBeyondFourGibibytes) {
   close(fd);
   EXPECT_EQ(tail, Pattern(100));
   std::filesystem::remove(served);
+}
+
+TEST_F(DownloadFileTest, DestroyedWhileRunningStopsAndDeliversNothing) {
+  bool done = false;
+  auto start = std::chrono::steady_clock::now();
+  {
+    DownloadFile d(target, server_->Url("/slow/big.bin"), 0, 300000, ui,
+                   [&](std::int64_t t) { progress.push_back(t); });
+    d.Start([&](DownloadFile&) { done = true; });
+    std::this_thread::sleep_for(300ms);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  ui.RunPending();
+  EXPECT_FALSE(done);
+  EXPECT_LT(FileSizeOrDefault(target, 0), 300000);
 }
 
 // A server that announces 1000 bytes, sends 500 and closes: the download is incomplete and
