@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace cachesearch {
 namespace {
@@ -137,12 +138,10 @@ TEST(ScanCache, RealChromiumEntries) {
   f.reference = Clock::now();
   f.kinds = KindsForIndex(2);
   SignatureList sgn = LoadSignatureList(std::string(KORVANE_SOURCE_DIR) + "/data/sgn.txt");
-  std::map<std::string, std::int64_t> sizes;
-  ScanCache(f, sgn, {}, [&](CacheEntry e) { sizes[e.type] = e.size; });
-  EXPECT_EQ(sizes["flv"], 3013);
-  EXPECT_EQ(sizes["mp3"], 2514);
-  EXPECT_EQ(sizes["mp4"], 5024);
-  EXPECT_FALSE(sizes.count("gif"));
+  std::multiset<std::int64_t> sizes;
+  ScanCache(f, sgn, {}, [&](CacheEntry e) { sizes.insert(e.size); });
+  // flv, mp3, the two-range mp3 and the ranged mp4; not the gif, not the header-only "_0".
+  EXPECT_EQ(sizes, (std::multiset<std::int64_t>{2514, 3013, 5024, 6014}));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(Copy, CopiesEveryFileAndReportsProgress) {
                         [&](int pct, const std::string& name) { reports.emplace_back(pct, name); });
   EXPECT_EQ(r.status, CopyResult::Done);
   EXPECT_EQ(r.filesCopied, 2u);
-  EXPECT_EQ(Slurp(dir_ / "out/one.flv"), big_);
+  EXPECT_TRUE(Slurp(dir_ / "out/one.flv") == big_);
   EXPECT_EQ(Slurp(dir_ / "out/two.mp3"), "small file");
   // Two full blocks, the rest of the first file (still 99%: not reported again), then the
   // second file under its own name.
@@ -58,13 +58,18 @@ TEST_F(Copy, CopiesEveryFileAndReportsProgress) {
 
 TEST_F(Copy, CopiesTheBodyOfARealCacheEntry) {
   const fs::path fixtures = fs::path(KORVANE_SOURCE_DIR) / "tests/fixtures/caches";
+  int sparse = 0;
   for (const auto& e : fs::directory_iterator(fixtures / "chromium")) {
     if (!e.path().filename().string().ends_with("_s")) continue;
-    auto r = CopyFileList(std::vector<std::string>{e.path().string()}, {P("out/video.mp4")}, 1,
-                          {}, CopyNaming::Target, nullptr);
+    const std::string raw = Slurp(e.path());
+    const char* origin = raw.find("/video.mp4") != std::string::npos ? "video.mp4" : "parts.mp3";
+    auto r = CopyFileList(std::vector<std::string>{e.path().string()}, {P("out/saved")}, 1, {},
+                          CopyNaming::Target, nullptr);
     EXPECT_EQ(r.status, CopyResult::Done);
-    EXPECT_EQ(Slurp(dir_ / "out/video.mp4"), Slurp(fixtures / "origin/video.mp4"));
+    EXPECT_TRUE(Slurp(dir_ / "out/saved") == Slurp(fixtures / "origin" / origin)) << origin;
+    ++sparse;
   }
+  EXPECT_EQ(sparse, 2);
 }
 
 TEST_F(Copy, CancelBeforeABlockLeavesThePartialTargetAndEndsTheList) {

@@ -31,7 +31,7 @@ std::string WholeBody(const fs::path& p) {
 
 // The origin file whose address an entry's key names.
 std::string OriginOf(const std::string& entry) {
-  for (const char* name : {"clip.flv", "song.mp3", "video.mp4", "pic.gif"})
+  for (const char* name : {"clip.flv", "song.mp3", "parts.mp3", "video.mp4", "pic.gif"})
     if (entry.find(std::string("/") + name) != std::string::npos)
       return Slurp(kFixtures / "origin" / name);
   ADD_FAILURE() << "entry names no origin";
@@ -50,7 +50,7 @@ TEST(EntryBody, RealBrowserEntriesGiveTheServedFile) {
       // The "_0" beside a sparse "_s" keeps only the response headers.
       if (name.ends_with("_0") && fs::exists(e.path().parent_path() / (name.substr(0, 16) + "_s")))
         want.clear();
-      EXPECT_EQ(WholeBody(e.path()), want) << browser << "/" << name;
+      EXPECT_TRUE(WholeBody(e.path()) == want) << browser << "/" << name;
       EXPECT_EQ(BodyOf(e.path().string()).format,
                 std::string(browser) == "firefox" ? EntryFormat::Firefox
                 : name.ends_with("_s")            ? EntryFormat::ChromiumSparse
@@ -59,13 +59,13 @@ TEST(EntryBody, RealBrowserEntriesGiveTheServedFile) {
       ++entries;
     }
   }
-  EXPECT_GE(entries, 8);
+  EXPECT_GE(entries, 10);
 }
 
 TEST(EntryBody, EntryStillBeingWrittenIsTheBytesAfterTheKey) {
   for (const auto& e : fs::directory_iterator(kFixtures / "partial")) {
     std::string origin = Slurp(kFixtures / "origin/clip.flv");
-    EXPECT_EQ(WholeBody(e.path()), origin.substr(0, 1000));
+    EXPECT_TRUE(WholeBody(e.path()) == origin.substr(0, 1000));
     EXPECT_EQ(ReadBodyHead(e.path().string(), 3), "FLV");
   }
 }
