@@ -18,11 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 mkdir -p "$work/www" "$work/temp"
 head -c 2000000 /dev/urandom > "$work/www/one.bin"
 printf '\x00\x00\x00\x18ftypisom' > "$work/www/sig.bin"; head -c 2000000 /dev/urandom >> "$work/www/sig.bin"
-cat > "$work/nginx.conf" <<CONF
+cat > "$work/nginx.conf.in" <<CONF
 daemon off; master_process off; worker_processes 1;
 pid $work/nginx.pid; error_log $work/error.log warn;
 events { worker_connections 1024; }
@@ -32,7 +31,7 @@ http {
   uwsgi_temp_path $work/temp/u; scgi_temp_path $work/temp/s;
   keepalive_requests 100000;
   server {
-    listen 127.0.0.1:$port; root $work/www; absolute_redirect off;
+    listen 127.0.0.1:@PORT@; root $work/www; absolute_redirect off;
     # Every address is a different name for one of two files.
     location /media/ { types { } default_type video/mp4; try_files /one.bin =404; }
     location /other/ { types { } default_type application/x-unknown; try_files /sig.bin =404; }
@@ -40,11 +39,20 @@ http {
   }
 }
 CONF
-nginx -p "$work/" -c "$work/nginx.conf" & nginx_pid=$!
-for _ in $(seq 100); do
-  (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
-  sleep 0.05
+# A free port: one nobody answers on, and that nginx then manages to bind.
+for _ in $(seq 20); do
+  port=$((20000 + RANDOM % 40000))
+  (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && continue
+  sed "s/@PORT@/$port/" "$work/nginx.conf.in" > "$work/nginx.conf"
+  nginx -p "$work/" -c "$work/nginx.conf" 2>/dev/null & nginx_pid=$!
+  for _ in $(seq 100); do
+    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break 2
+    kill -0 "$nginx_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=
 done
+[ -n "$nginx_pid" ] || { echo "nginx did not start" >&2; exit 1; }
 
 # A third of the addresses each: a media type, a type only the first bytes tell, a redirect.
 addresses() {
@@ -61,7 +69,8 @@ addresses "$n" > "$work/all.txt"
 addresses $((n / 10)) > "$work/tenth.txt"
 resolve="media.test:$port:127.0.0.1"
 
-seconds() { local s=$(date +%s.%N); "$@" > /dev/null; local e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+seconds() { local s=$(date +%s.%N); "$@" > /dev/null; local e=$(date +%s.%N); awk "BEGIN { print $e - $s }"; }
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 run_korvane() { xargs -a "$1" "$cli" probe --resolve "$resolve"; }
 run_curl() {
@@ -89,6 +98,6 @@ printf 'korvane-cli probe, %d addresses: %.3f s\n' "$((n / 10))" "$t_small"
 printf 'korvane-cli probe, %d addresses: %.3f s\n' "$n" "$t_korvane"
 printf 'xargs -P3 curl,    %d addresses: %.3f s\n' "$n" "$t_curl"
 printf 'curl --parallel-max 3, %d addresses: %.3f s\n' "$n" "$t_parallel"
-printf 'ratio korvane/curl: %.2f\n' "$(echo "$t_korvane / $t_curl" | bc -l)"
-printf 'ratio korvane/curl --parallel: %.2f\n' "$(echo "$t_korvane / $t_parallel" | bc -l)"
-printf 'ratio %dx input: %.2f\n' 10 "$(echo "$t_korvane / $t_small" | bc -l)"
+printf 'ratio korvane/curl: %s\n' "$(ratio "$t_korvane" "$t_curl")"
+printf 'ratio korvane/curl --parallel: %s\n' "$(ratio "$t_korvane" "$t_parallel")"
+printf 'ratio 10x input: %s\n' "$(ratio "$t_korvane" "$t_small")"
