@@ -1,0 +1,80 @@
+#include "korvane/analysis/extractors/media_title.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/files.h"
+#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors/yandex_tracks.h"
+#include "korvane/links/media_link.h"
+
+namespace korvane {
+namespace {
+
+using testing::BrowserPage;
+
+TEST(MediaTitle, ByTheServiceOfTheCurrentPage) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("korvane-media-title-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(WriteFileAtomic((folder / "cashN.ini").string(),
+                              "[123]\nid=A" + std::string(FieldSeparator) + "B" +
+                                  std::string(FieldSeparator) + "7\n"));
+
+  struct Case {
+    const char* name;
+    std::string page, title, body, address, expected;
+  };
+  const std::string vkBody =
+      "<DIV id=video_background5_6 class=bg></DIV><DIV onclick=\"return Video.show(event, '5_6')\">"
+      "<A href=\"/video5_6\">Кино</A></DIV>";
+  const std::vector<Case> cases = {
+      {"vk audio", "http://vkontakte.ru/audio", "Аудио", vkBody, "http://cs1.vkontakte.ru/a.mp3", "Аудио"},
+      {"vk video", "http://vkontakte.ru/video5_6", "Видео", vkBody, "http://cs1.vkontakte.ru/v.flv", "Кино"},
+      {"yandex music known track", "http://music.yandex.ru/#!/track/123", "Яндекс.Музыка", "",
+       "http://storage.music.yandex.ru/get/a.mp3?track-id=123&x=1", "A - B"},
+      {"yandex music unknown track", "http://music.yandex.ru/", "Яндекс.Музыка", "",
+       "http://storage.music.yandex.ru/get/a.mp3?track-id=999&x=1", "Яндекс.Музыка"},
+      {"yandex music without id", "http://music.yandex.ru/", "Яндекс.Музыка", "",
+       "http://storage.music.yandex.ru/get/a.mp3", "Яндекс.Музыка"},
+      {"yandex video", "http://video.yandex.ru/users/x/view/1", "Закат \xE2\x80\x94 Яндекс.Видео", "",
+       "http://v.example/1.flv", "Закат"},
+      {"youtube", "http://www.youtube.com/watch?v=x", "YouTube - Song", "", "http://v.example/1.flv", "Song"},
+      {"other", "http://example.com/", "Page", "", "http://v.example/1.flv", "Page"},
+  };
+  for (const auto& c : cases) {
+    BrowserPage p(c.page);
+    p.analysis.StateFolder = folder.string() + "/";
+    p.texts.title = c.title;
+    p.texts.body = c.body;
+    EXPECT_EQ(MediaTitle(p.analysis, c.address), c.expected) << c.name;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(VkVideoTitle, LastCallOfTheVideoNamesIt) {
+  struct Case {
+    const char* name;
+    std::string markup, expected;
+  };
+  const std::vector<Case> cases = {
+      // Page keeps the text after the next-to-last call: its first link is the one that holds
+      // the last call.
+      {"last of several calls",
+       "<DIV id=video_background1_2 class=x></DIV>"
+       "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><IMG src=\"t.jpg\"></A>"
+       "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><B>Real</B> title</A>",
+       "Real title"},
+      {"one call: the page's first link", "<A href=\"/v\">Small</A><A onclick=\"return videoview.addSmall('3_4')\">+</A>",
+       "Small"},
+      {"no id", "<DIV onclick=\"return showVideo('1_2')\"><A>X</A></DIV>", "Page"},
+      {"no call marker", "<DIV id=video_background1_2 class=x></DIV><A>X</A>", "Page"},
+      {"empty link", "<DIV id=video_background1_2 class=x></DIV><DIV onclick=\"return showVideo('1_2')\"><A href=\"/x\"></A></DIV>",
+       "Page"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VkVideoTitle(c.markup, "Page"), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace korvane
