@@ -103,11 +103,9 @@ MainWindow* Shell::OpenWindowForEngine() {
 
 void Shell::Route(QWebEngineDownloadRequest* request) {
   QWebEnginePage* page = request->page();
+  if (SourceFetcher::Handles(request)) return;  // the page's source, taken by its fetcher
   if (request->isSavePageDownload()) {
-    if (auto* fetcher = SourceFetcher::ForPage(page))
-      fetcher->Take(request);
-    else
-      request->cancel();
+    request->cancel();
     return;
   }
   for (auto* w : windows_)

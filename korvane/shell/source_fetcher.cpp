@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 namespace korvane::shell {
 namespace {
@@ -16,6 +17,9 @@ constexpr int kSaveTimeoutMs = 8000;
 
 SourceFetcher::SourceFetcher(QWebEnginePage* page) : QObject(page), page_(page) {
   Registry().insert(page, this);
+  connect(page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* r) {
+    if (r->isSavePageDownload() && r->page() == page_) Take(r);
+  });
   timeout_.setSingleShot(true);
   connect(&timeout_, &QTimer::timeout, this, [this] {
     if (request_) request_->cancel();
@@ -28,7 +32,9 @@ SourceFetcher::~SourceFetcher() {
     it = it.value() == this ? Registry().erase(it) : std::next(it);
 }
 
-SourceFetcher* SourceFetcher::ForPage(QWebEnginePage* page) { return Registry().value(page, nullptr); }
+bool SourceFetcher::Handles(QWebEngineDownloadRequest* request) {
+  return request->isSavePageDownload() && Registry().contains(request->page());
+}
 
 void SourceFetcher::Fetch(Done done) {
   waiting_.push_back(std::move(done));

@@ -28,14 +28,11 @@ class SourceFetcher : public QObject {
   void Fetch(Done done);
   bool Busy() const { return !waiting_.empty(); }
 
-  // The profile's download requests are routed here for save requests of this page.
-  void Take(QWebEngineDownloadRequest* request);
-  QWebEnginePage* Page() const { return page_; }
-
-  // The fetcher of a page, for the download router; nullptr when it has none.
-  static SourceFetcher* ForPage(QWebEnginePage* page);
+  // True for the save requests of pages that have a fetcher: they are not the user's downloads.
+  static bool Handles(QWebEngineDownloadRequest* request);
 
  private:
+  void Take(QWebEngineDownloadRequest* request);
   void Finish(std::optional<QByteArray> bytes);
   QPointer<QWebEnginePage> page_;
   QTemporaryDir dir_;
