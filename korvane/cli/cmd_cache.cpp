@@ -211,10 +211,11 @@ int Save(int argc, char** argv) {
                               CopyNaming::Target, nullptr);
   if (r.status == CopyResult::Done) return 0;
   std::string why = r.status == CopyResult::Cancelled ? "cancelled" : r.error;
-  if (!r.openTarget.empty()) {
-    std::remove(r.openTarget.c_str());
+  // Only a regular file is ours to remove: a target like /dev/full must stay.
+  std::error_code ec;
+  if (!r.openTarget.empty() && std::filesystem::is_regular_file(r.openTarget, ec) &&
+      std::filesystem::remove(r.openTarget, ec))
     why += "; the partial copy " + r.openTarget + " was removed";
-  }
   std::fprintf(stderr, "korvane-cli cache save: copying %s failed: %s\n", file.path.c_str(),
                why.c_str());
   return 3;
