@@ -125,7 +125,17 @@ std::string MatchSignature(std::string_view hex, const SignatureList& list,
 
 std::string SniffFileType(const std::string& path, const SignatureList& list,
                           SignatureFlavour flavour) {
-  return MatchSignature(HexText(ReadBodyHead(path, kSignatureBytes)), list, flavour);
+  return SniffFileTypeAndSize(path, list, flavour).type;
+}
+
+SniffedFile SniffFileTypeAndSize(const std::string& path, const SignatureList& list,
+                                 SignatureFlavour flavour) {
+  SourceFile file(path);
+  const EntryBody body = LocateBody(file);
+  std::string head(kSignatureBytes, '\0');
+  BodyReader reader(file, body);
+  head.resize(reader.Read(head.data(), head.size()));
+  return {MatchSignature(HexText(head), list, flavour), body.size};
 }
 
 }  // namespace cachesearch

@@ -1,6 +1,7 @@
 #pragma once
 // File typing by leading bytes: the rule set is the lines of sgn.txt, tried in file order.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,5 +37,14 @@ std::string MatchSignature(std::string_view hex, const SignatureList& list,
 // a plain file itself) and matches them. Throws std::system_error when the file cannot be read.
 std::string SniffFileType(const std::string& path, const SignatureList& list,
                           SignatureFlavour flavour);
+
+// The same, with the size of the body read (traffic capture names copies after the link of
+// that size). Throws as SniffFileType.
+struct SniffedFile {
+  std::string type;
+  std::int64_t size = 0;
+};
+SniffedFile SniffFileTypeAndSize(const std::string& path, const SignatureList& list,
+                                 SignatureFlavour flavour);
 
 }  // namespace cachesearch

@@ -91,6 +91,9 @@ TEST(SniffFileType, ReadsTheLeadingBytes) {
   SignatureList list{"464C56_flv", "x0x_any"};
   EXPECT_EQ(SniffFileType((dir / "clip").string(), list, F::Vantrel), "flv");
   EXPECT_EQ(SniffFileType((dir / "empty").string(), list, F::Vantrel), "");
+  SniffedFile clip = SniffFileTypeAndSize((dir / "clip").string(), list, F::Korvane);
+  EXPECT_EQ(clip.type, "flv");
+  EXPECT_EQ(clip.size, 105);
   EXPECT_THROW(SniffFileType((dir / "missing").string(), list, F::Vantrel), std::system_error);
   std::filesystem::remove_all(dir);
 }
