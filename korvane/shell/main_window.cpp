@@ -88,6 +88,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   auto& analysis = host_->Analysis();
   analysis.ProgramFolder = shell_.Options().programFolder;
   analysis.StateFolder = shell_.Options().stateFolder;
+  analysis.FacebookVideoStart = facebookStart_;
   auto& links = host_->Links();
   links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
   if (ini.ReadBool("mm", "mm33b", true)) links.Rule = IdentityRule::BySizeAndKind;
