@@ -65,6 +65,24 @@ std::string IdOfTag(std::string_view tag) {
   return {};
 }
 
+// The ">" that closes a start tag, passing over quoted attribute values; the text's end when none.
+std::size_t TagEnd(std::string_view markup, std::size_t from) {
+  char quote = 0;
+  for (std::size_t i = from; i < markup.size(); ++i) {
+    const char c = markup[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      std::size_t before = i;
+      while (before > from && IsBlank(markup[before - 1])) --before;
+      if (before > from && markup[before - 1] == '=') quote = c;  // only a value opens a quote
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return markup.size();
+}
+
 }  // namespace
 
 std::vector<std::string> DivIdsOf(std::string_view markup) {
@@ -77,7 +95,7 @@ std::vector<std::string> DivIdsOf(std::string_view markup) {
     if (afterName < markup.size() && !IsBlank(markup[afterName]) && markup[afterName] != '>' &&
         markup[afterName] != '/')
       continue;  // <divider> and the like
-    const std::size_t close = std::min(markup.find('>', afterName), markup.size());
+    const std::size_t close = TagEnd(markup, afterName);
     ids.push_back(IdOfTag(markup.substr(afterName, close - afterName)));
     at = close;
   }
