@@ -81,6 +81,14 @@ PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers,
     : links_(links), page_(page), timers_(timers), secondary_(secondary), pane_(pane) {}
 
 // ---- entry points ----
+// What the window calls, on the UI thread:
+//   DocumentComplete (top level)  SetTmrCode, the outdated-browser clean-up, isComplete
+//   TitleChanged                  the outdated-browser clean-up
+//   CommandStateChanged           SetTmrCodeTmr, for http:// pages only
+//   DownloadComplete              SetTmrCodeTmr
+//   Refresh ("Обновить")          isComplete, forget the last text and snapshot, SetTmrCode
+//   TimerFired                    the named timer's handler; every timer is one-shot
+//   SecondaryDocumentComplete     the handler of the request's tag
 
 void PageAnalysis::DocumentComplete(bool topLevel) {
   if (!topLevel) return;
