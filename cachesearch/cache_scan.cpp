@@ -49,10 +49,8 @@ bool MakeCacheEntry(const std::string& path, const ListingEntry& listing,
     SourceFile file(path);
     const EntryBody body = LocateBody(file);
     if (!PassesFilter(body.size, listing.lastWrite, filter)) return false;
-    std::string head(kSignatureBytes, '\0');
-    BodyReader reader(file, body);
-    head.resize(reader.Read(head.data(), head.size()));
-    std::string type = MatchSignature(HexText(head), signatures, SignatureFlavour::Vantrel);
+    std::string type = MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)),
+                                      signatures, SignatureFlavour::Vantrel);
     if (!KindListed(type, filter.kinds)) return false;
     if (type.size() > kMaxTypeLength) type.resize(kMaxTypeLength);
     out.name = listing.name;

@@ -147,11 +147,13 @@ SourceFile::SourceFile(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd_);
     fd_ = -1;
-    throw std::system_error(EISDIR, std::generic_category(), "cannot open " + path);
+    throw std::system_error(error, std::generic_category(), "cannot open " + path);
   }
+  openSize_ = st.st_size;
 }
 
 SourceFile::~SourceFile() {
@@ -178,13 +180,11 @@ std::size_t SourceFile::ReadAt(std::int64_t offset, char* buffer, std::size_t n)
   return done;
 }
 
-EntryBody LocateBody(const SourceFile& file) { return LocateBody(file, file.Size()); }
+EntryBody LocateBody(const SourceFile& file) { return LocateBody(file, file.SizeAtOpen()); }
 
-EntryBody LocateBody(const SourceFile& file, std::int64_t size) {
-  std::string head(static_cast<std::size_t>(std::min<std::int64_t>(size, kHeadRead)), '\0');
-  head.resize(file.ReadAt(0, head.data(), head.size()));
-  size = std::max<std::int64_t>(size, static_cast<std::int64_t>(head.size()));
+namespace {
 
+EntryBody LocateIn(const SourceFile& file, const std::string& head, std::int64_t size) {
   if (head.size() >= static_cast<std::size_t>(kSimpleHeaderSize) &&
       Le64(head.data()) == kSimpleInitialMagic)
     return Chromium(file, head, size);
@@ -198,6 +198,24 @@ EntryBody LocateBody(const SourceFile& file, std::int64_t size) {
     }
   }
   return Single(EntryFormat::Plain, 0, size);
+}
+
+}  // namespace
+
+EntryBody LocateBody(const SourceFile& file, std::int64_t size) {
+  std::string head(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, kHeadRead)), '\0');
+  head.resize(file.ReadAt(0, head.data(), head.size()));
+  size = std::max<std::int64_t>(size, static_cast<std::int64_t>(head.size()));
+  EntryBody body = LocateIn(file, head, size);
+  // Keep what the head read already holds of the body, so typing it needs no further read.
+  if (!body.segments.empty()) {
+    const BodySegment& first = body.segments.front();
+    if (first.offset < static_cast<std::int64_t>(head.size()))
+      body.head = head.substr(static_cast<std::size_t>(first.offset),
+                              static_cast<std::size_t>(std::min<std::int64_t>(
+                                  first.length, static_cast<std::int64_t>(head.size()) - first.offset)));
+  }
+  return body;
 }
 
 std::size_t BodyReader::Read(char* buffer, std::size_t n) {
@@ -218,13 +236,18 @@ std::size_t BodyReader::Read(char* buffer, std::size_t n) {
   return done;
 }
 
-std::string ReadBodyHead(const std::string& path, std::size_t n) {
-  SourceFile file(path);
-  EntryBody body = LocateBody(file);
+std::string ReadBodyHead(const SourceFile& file, const EntryBody& body, std::size_t n) {
+  if (body.head.size() >= n) return body.head.substr(0, n);
+  if (static_cast<std::int64_t>(body.head.size()) == body.size) return body.head;
   std::string bytes(n, '\0');
   BodyReader reader(file, body);
   bytes.resize(reader.Read(bytes.data(), n));
   return bytes;
+}
+
+std::string ReadBodyHead(const std::string& path, std::size_t n) {
+  SourceFile file(path);
+  return ReadBodyHead(file, LocateBody(file), n);
 }
 
 EntryBody BodyOf(const std::string& path) {

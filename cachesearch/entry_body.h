@@ -26,6 +26,7 @@ struct EntryBody {
   EntryFormat format = EntryFormat::Plain;
   std::vector<BodySegment> segments;  // in body order
   std::int64_t size = 0;              // sum of the segments' lengths
+  std::string head;                   // the body's first bytes, as far as locating it read them
 };
 
 // A file opened for reading; others may keep reading and writing it meanwhile.
@@ -39,16 +40,18 @@ class SourceFile {
 
   int Descriptor() const { return fd_; }
   std::int64_t Size() const;  // the size at this moment
+  std::int64_t SizeAtOpen() const { return openSize_; }
   // Reads up to n bytes at offset; fewer only at the end of the file. Throws std::system_error.
   std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t n) const;
 
  private:
   int fd_ = -1;
+  std::int64_t openSize_ = 0;
 };
 
 // Finds the body in a file of the given size. Never fails on content; I/O errors are thrown.
 EntryBody LocateBody(const SourceFile& file, std::int64_t file_size);
-EntryBody LocateBody(const SourceFile& file);
+EntryBody LocateBody(const SourceFile& file);  // with the size the file had when opened
 
 // Reads a body front to back across its segments.
 class BodyReader {
@@ -64,7 +67,8 @@ class BodyReader {
   std::int64_t within_ = 0;
 };
 
-// The first n bytes of a file's body (fewer when the body is shorter). Throws std::system_error.
+// The first n bytes of a body (fewer when it is shorter). Throws std::system_error.
+std::string ReadBodyHead(const SourceFile& file, const EntryBody& body, std::size_t n);
 std::string ReadBodyHead(const std::string& path, std::size_t n);
 
 // The body of the file at path; throws std::system_error when it cannot be opened or read.

@@ -127,6 +127,12 @@ TEST_F(SyntheticEntry, StreamEntryWithAndWithoutKeyHash) {
             "BODY");
   EXPECT_EQ(WholeBody(Write(h + "BODY" + Eof(1, 0) + headers + Eof(1, headers.size()))), "BODY");
   EXPECT_EQ(WholeBody(Write(h + Eof(1, 0) + headers + Eof(1, headers.size()))), "");
+  // A key longer than the first read: the body's head is read where it lies.
+  fs::path long_key = Write(SimpleHeader(std::string(5000, 'k')) + "BODY" + Eof(1, 0) + headers +
+                            Eof(1, headers.size()));
+  EXPECT_EQ(ReadBodyHead(long_key.string(), 13), "BODY");
+  EXPECT_EQ(ReadBodyHead(Write(h + "BODY" + Eof(1, 0) + headers + Eof(1, headers.size())).string(), 2),
+            "BO");
 }
 
 TEST_F(SyntheticEntry, MalformedEntriesArePlainFiles) {

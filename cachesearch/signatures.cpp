@@ -132,10 +132,8 @@ SniffedFile SniffFileTypeAndSize(const std::string& path, const SignatureList& l
                                  SignatureFlavour flavour) {
   SourceFile file(path);
   const EntryBody body = LocateBody(file);
-  std::string head(kSignatureBytes, '\0');
-  BodyReader reader(file, body);
-  head.resize(reader.Read(head.data(), head.size()));
-  return {MatchSignature(HexText(head), list, flavour), body.size};
+  return {MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)), list, flavour),
+          body.size};
 }
 
 }  // namespace cachesearch
