@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/ini_file.h"
 #include "korvane/analysis/given_page_texts.h"
 #include "korvane/analysis/page_analysis.h"
@@ -14,6 +15,8 @@
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/links/link_list.h"
+#include "korvane/links/pane_page.h"
+#include "korvane/shell/core/hosts.h"
 #ifdef KORVANE_WITH_GUI
 #include "korvane/shell/headless_load.h"
 #endif
@@ -28,6 +31,7 @@ constexpr std::size_t kMaxSteps = 100000;  // a page whose timers never settle i
 constexpr OptionSpec kOptions[] = {
     {"url", true, true},  {"title"},    {"body"},      {"source"},
     {"frames"},           {"secondary"}, {"sniffed"}, {"state-dir"},
+    {"pane"},
 };
 
 // The hidden secondary browser: a new request replaces the one still loading.
@@ -116,12 +120,20 @@ int Run(const Options& options) {
   ProbeGenerationCounter generation{0};
   LinkListView pane;
   LinkList links(cache, generation, pane);
-  links.RemoveIdentical = IniFile(*stateDir + "FINI.ini").ReadBool("mm", "mm2b", true);
+  IniFile ini(*stateDir + "FINI.ini");
+  links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
   SimClock clock;
   QueuedSecondary secondary;
   PageAnalysis analysis(links, page, clock, secondary, pane);
   analysis.CurrentPageAddress = *options.Value("url");
   analysis.CommandStateAddress = analysis.CurrentPageAddress;
+  // The command plays a window started for this address: a Facebook video address raises the
+  // flag the Facebook extractor acts on, as the start of a new window does.
+  {
+    const std::string video = std::string(shell::FacebookWebHost) + "/video/video.php?v=";
+    const std::string& url = analysis.CurrentPageAddress;
+    analysis.FacebookVideoStart = url.rfind(video, 0) == 0 || url.rfind("http://" + video, 0) == 0;
+  }
   // The analysis keeps its files (cashN.ini) in the one folder the command was given.
   analysis.ProgramFolder = *stateDir;
   analysis.StateFolder = *stateDir;
@@ -148,6 +160,16 @@ int Run(const Options& options) {
     if (!settle()) return Failure(kName, "the page's timers did not settle");
   }
   PrintLinks(links.PageLinks);
+  if (auto paneFile = options.Value("pane")) {
+    // The pane as the window shows it for this list before any probe has answered.
+    PaneTexts texts;
+    texts.hint = ini.ReadString("bdy", "hnt", texts.hint);
+    texts.pageHint = ini.ReadString("bdy", "hntop", texts.pageHint);
+    texts.decimalSeparator = UserDecimalSeparator();
+    const std::string empty = ini.ReadString("bdy", "empt", EmptyPanePage(shell::MakerSite));
+    if (!WriteFileAtomic(*paneFile, PanePageForStore(links, texts, empty)))
+      return Failure(kName, "cannot write " + *paneFile);
+  }
   return ExitDone;
 }
 

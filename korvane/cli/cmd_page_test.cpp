@@ -105,6 +105,39 @@ TEST_F(PageCommand, ReadsRemoveIdenticalFromTheProgramFolderByDefault) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out << r.err;
 }
 
+TEST_F(PageCommand, PaneFileShowsTheListWithPageTextsEscaped) {
+  // Texts as a hostile page writes them: references stay references, markup stays text.
+  Write("vk.html",
+        "<TR><TD><IMG onclick=\"return operate(123,4567,890,'abc',215);\"></TD><TD class=info>"
+        "<B id=performer1>&lt;script&gt;alert(1)&lt;/script&gt;</B> - <SPAN id=title1>Song \"q\" &amp; "
+        "<i>x</i></SPAN><DIV class=duration>3:35</DIV></TD></TR>\r\n" +
+            VkRow("def"));
+  Result r = Page({"--url", kVkPage, "--body", "vk.html", "--state-dir", dir.Path(), "--pane", "pane.html"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string pane = ReadWholeFile(dir / "pane.html").value_or("");
+  EXPECT_TRUE(pane.starts_with("<html>\r\n<head>\r\n")) << pane;
+  EXPECT_EQ(pane.find("<script>"), std::string::npos);
+  EXPECT_EQ(pane.find("<i>"), std::string::npos);
+  EXPECT_NE(pane.find("   <a class=\"a\" id=\"lst1\" title=\"скачать\" "
+                      "href=\"http://cs4567.vkontakte.ru/u890/audio/abc.mp3\">&lt;script&gt;alert(1)&lt;/script&gt;</a>"
+                      " - Song &quot;q&quot; &amp;\r\n"),
+            std::string::npos)
+      << pane;
+  EXPECT_NE(pane.find("  <td class=\"l\">1.</td>\r\n  <td class=\"c\">\r\n   <a class=\"a\" id=\"lst2\""),
+            std::string::npos);
+
+  // An empty list shows the empty-pane page, the configured one when FINI.ini has it.
+  Write("plain.html", "<P>nothing to play</P>");
+  Write("FINI.ini", "[bdy]\r\nempt=<p>nothing here</p>\r\n");
+  r = Page({"--url", "http://music.example/", "--body", "plain.html", "--pane", "empty.html"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(ReadWholeFile(dir / "empty.html").value_or(""), "<p>nothing here</p>");
+
+  r = Page({"--url", "http://music.example/", "--body", "plain.html", "--pane", "plain.html/p.html"});
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos);
+}
+
 TEST_F(PageCommand, BadUsageAndUnreadableInputExitWithTwo) {
   Write("bad-sniffed.txt", "http://a/x.mp3\t100\n");
   struct Case {

@@ -19,7 +19,8 @@ struct Command {
 const Command kCommands[] = {
     {"page", korvane::cli::CmdPage,
      "page --url ADDRESS [--title TEXT] [--body FILE] [--source FILE] [--frames FILE] "
-     "[--secondary FILE] [--sniffed FILE] [--state-dir DIR]"},
+     "[--secondary FILE] [--sniffed FILE] [--state-dir DIR] [--pane FILE] | "
+     "page --load ADDRESS [--timeout SECONDS] [--pane FILE]"},
     {"type", korvane::cli::CmdType, "type FILE..."},
     {"cache", korvane::cli::CmdCache,
      "cache list (--browser N | --folder DIR) [--kinds LIST] [--size-mode M --size-limit BYTES] "

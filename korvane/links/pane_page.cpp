@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <locale>
 
 #include "korvane/analysis/text.h"
 
@@ -112,6 +114,42 @@ std::string HtmlEscape(std::string_view text) {
       case '\'': out += "&#39;"; break;
       default: out += c;
     }
+  }
+  return out;
+}
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Length of the character reference ("&amp;", "&#39;", "&#x27;") at the start of s, or 0.
+std::size_t CharacterReferenceLength(std::string_view s) {
+  if (s.size() < 3 || s[0] != '&') return 0;
+  std::size_t i = 1, digits = 0;
+  if (s[1] == '#') {
+    i = 2;
+    const bool hex = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+    if (hex) ++i;
+    while (i < s.size() && digits < 8 && (hex ? IsHexDigit(s[i]) : IsDigit(s[i]))) ++i, ++digits;
+  } else {
+    while (i < s.size() && digits < 32 && (IsAsciiLetter(s[i]) || (digits > 0 && IsDigit(s[i])))) ++i, ++digits;
+  }
+  return digits > 0 && i < s.size() && s[i] == ';' ? i + 1 : 0;
+}
+
+}  // namespace
+
+std::string HtmlEscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::size_t n = CharacterReferenceLength(text.substr(i))) {
+      out.append(text.substr(i, n));
+      i += n - 1;
+      continue;
+    }
+    out += HtmlEscape(text.substr(i, 1));
   }
   return out;
 }
@@ -237,14 +275,14 @@ std::string RenderPane(const std::vector<ShownRow>& rows, const PaneTexts& texts
         AppendAttribute(anchor, "href", address);
       }
       anchor += '>';
-      anchor += HtmlEscape(title);
+      anchor += HtmlEscapeText(title);
       anchor += "</a>";
     } else {
       // Not an address a link may carry (javascript: and the like): shown, never clickable.
       anchor = "<span class=\"";
       anchor += cls;
       anchor += "\">";
-      anchor += HtmlEscape(title);
+      anchor += HtmlEscapeText(title);
       anchor += "</span>";
     }
 
@@ -255,17 +293,38 @@ std::string RenderPane(const std::vector<ShownRow>& rows, const PaneTexts& texts
     out += anchor;
     out += markup;
     out += separator;
-    out += HtmlEscape(info);
+    out += HtmlEscapeText(info);
     out += kCrLf;
     out += "  </td>\r\n";
-    out += "  <td class=\"r\">" + HtmlEscape(row.sub[2]) + "</td>\r\n";
+    out += "  <td class=\"r\">" + HtmlEscapeText(row.sub[2]) + "</td>\r\n";
     out += "  <td class=\"r\">" + FormatSize(Trimmed(row.sub[3]), texts.decimalSeparator) + "</td>\r\n";
-    out += "  <td class=\"r\">" + HtmlEscape(kind) + "</td>\r\n";
+    out += "  <td class=\"r\">" + HtmlEscapeText(kind) + "</td>\r\n";
     out += " </tr>\r\n";
     out += kCrLf;
   }
   out += "</table>\r\n</body>\r\n</html>";
   return out;
+}
+
+std::string RenderListPane(LinkList& list, const PaneTexts& texts) {
+  if (list.RemoveIdentical) list.DelToListV3(list.GetTag());
+  return RenderPane(list.ShownLinks, texts);
+}
+
+std::string PanePageForStore(LinkList& list, const PaneTexts& texts, std::string_view emptyPage) {
+  list.BuildShownLinks();
+  if (list.ShownLinks.empty()) return std::string(emptyPage);
+  return RenderListPane(list, texts);
+}
+
+std::string UserDecimalSeparator() {
+  try {
+    const char point = std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    return std::string(1, point);
+  } catch (const std::exception&) {
+    // An unknown locale name in the environment: the plain point.
+    return ".";
+  }
 }
 
 std::string EmptyPanePage(std::string_view siteAddress) {

@@ -110,6 +110,16 @@ TEST(PanePage, HostileTextsAreEscapedAndOnlyWebAddressesLink) {
   EXPECT_NE(page.find("<span class=\"v\">Evil</span>"), std::string::npos);
 }
 
+TEST(PanePage, CharacterReferencesOfPageTextsShowAsThePageShowedThem) {
+  std::vector<ShownRow> rows = {Row("Rock &amp; Roll &lt;live&gt; & more &#39;x&#x27; &bogus", "A&amp;B <i>",
+                                    "http://a.test/x.flv?a=1&amp;b=2")};
+  std::string page = RenderPane(rows, PaneTexts{});
+  EXPECT_NE(page.find(">Rock &amp; Roll &lt;live&gt; &amp; more &#39;x&#x27; &amp;bogus</a>"), std::string::npos);
+  EXPECT_NE(page.find("<br>A&amp;B &lt;i&gt;\r\n"), std::string::npos);
+  // An attribute holds the address exactly as stored.
+  EXPECT_NE(page.find("href=\"http://a.test/x.flv?a=1&amp;amp;b=2\""), std::string::npos);
+}
+
 TEST(PanePage, FormatSizeTable) {
   struct Case {
     const char* size;
@@ -159,6 +169,28 @@ TEST(PanePage, EmptyPageCarriesTheWarningMarker) {
   EXPECT_NE(page.find("href=\"http://korvane.example/faq.htm\">посетите страницу F.A.Q</a>.</p></td>" +
                       std::string(35, ' ') + "</tr></table></body></html>"),
             std::string::npos);
+}
+
+TEST(PanePage, ListRenderingDropsIdenticalRowsWhileThatIsOn) {
+  ProbeCache cache;
+  ProbeGenerationCounter generation{1};
+  LinkListView view;
+  LinkList list(cache, generation, view);
+  EXPECT_EQ(PanePageForStore(list, PaneTexts{}, "EMPTY"), "EMPTY");
+
+  for (const char* address : {"http://a.test/1.flv", "http://a.test/2.flv"})
+    list.AddMediaLink("Same", "", address, "", "1000", "http://page.test/", "-", "flv", true);
+  list.RemoveIdentical = true;  // by size and kind: the two rows are one
+  std::string page = PanePageForStore(list, PaneTexts{}, "EMPTY");
+  EXPECT_EQ(list.ShownLinks.size(), 1u);
+  EXPECT_EQ(list.AllShownLinks.size(), 2u);
+  EXPECT_EQ(page.find("1.flv"), std::string::npos);
+  EXPECT_NE(page.find("id=\"lst1\" title=\"скачать\" href=\"http://a.test/2.flv\""), std::string::npos);
+
+  list.RemoveIdentical = false;
+  page = PanePageForStore(list, PaneTexts{}, "EMPTY");
+  EXPECT_NE(page.find("1.flv"), std::string::npos);
+  EXPECT_NE(page.find("2.flv"), std::string::npos);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ int RunHeadlessPageLoad(const std::string& address, int timeoutSeconds, const Pa
   so.engineCacheFolder = so.stateFolder + "cache/";
   so.persistentProfile = false;
   so.interactive = false;
+  so.probe = false;
   so.launcher = &launcher;
   int code = 0;
   {
@@ -103,9 +104,13 @@ int RunHeadlessPageLoad(const std::string& address, int timeoutSeconds, const Pa
     loop.exec();
     PrintLinks(window->Host().Links().PageLinks);
     if (!options.paneFile.empty()) {
-      const auto& links = window->Host().Links();
-      std::string pane = links.ShownLinks.empty() ? window->EmptyPanePage().toStdString()
-                                                  : RenderPane(links.ShownLinks, PaneTexts{});
+      // The pane as the window shows it for the final list, before any probe answered.
+      PaneTexts texts;
+      texts.hint = window->Texts()["hnt"];
+      texts.pageHint = window->Texts()["hntop"];
+      texts.decimalSeparator = UserDecimalSeparator();
+      const std::string pane =
+          PanePageForStore(window->Host().Links(), texts, window->EmptyPanePage().toStdString());
       if (!WriteFileAtomic(options.paneFile, pane)) {
         std::fprintf(stderr, "korvane-cli page: cannot write %s\n", options.paneFile.c_str());
         code = 3;

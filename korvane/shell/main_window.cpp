@@ -36,7 +36,9 @@
 #include "korvane/shell/core/address_aliases.h"
 #include "korvane/shell/core/hosts.h"
 #include "korvane/shell/core/shell_values.h"
+#include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
+#include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
 
 namespace korvane::shell {
@@ -98,6 +100,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   BuildToolBars();
   BuildMenus();
   ApplyTexts();
+  paneController_ = std::make_unique<PaneController>(*this, shell_, static_cast<LinksPane&>(*pane_), links);
   ApplyPaneLayout();
   statusBar()->showMessage(QString());
 
@@ -107,7 +110,9 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
 }
 
 MainWindow::~MainWindow() {
-  // The analysis and the catcher hold pages of the profile; they go before the view.
+  // The analysis and the catcher hold pages of the profile; they go before the view. The
+  // probes report to the list: they stop first.
+  paneController_.reset();
   host_.reset();
   popupCatcher_.reset();
 }
@@ -340,14 +345,9 @@ QAction* MainWindow::Action(const char* name, QMenu* menu, const QKeySequence& k
 }
 
 void MainWindow::BuildPane() {
-  pane_ = new QWebEngineView(this);
-  panePage_ = new PageBrowser(shell_.Profile(), pane_);
-  // The pane's own commands come with its rendering; until then its links lead nowhere.
-  panePage_->onNavigate = [](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
-    return type != QWebEnginePage::NavigationTypeLinkClicked && url.scheme() == QLatin1String("data");
-  };
-  panePage_->onCreateWindow = [](QWebEnginePage::WebWindowType) { return nullptr; };
-  pane_->setPage(panePage_);
+  auto* pane = new LinksPane(shell_.Profile(), this);
+  pane_ = pane;
+  panePage_ = pane->Page();
   pane_->setObjectName(QStringLiteral("Panel1"));
   view_->setObjectName(QStringLiteral("Panel2"));
   splitter_ = new QSplitter(this);
@@ -552,10 +552,7 @@ void MainWindow::BuildMenus() {
   Action("Korvane4", paneCapture);
   Action("Opera4", paneCapture);
   Action("N21", context);
-  pane_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(pane_, &QWidget::customContextMenuRequested, this, [this, context](const QPoint& at) {
-    context->popup(pane_->mapToGlobal(at));
-  });
+  // The pane opens this menu itself, with the items' states of that moment (PaneController).
 }
 
 void MainWindow::ApplyTexts() {
@@ -589,13 +586,12 @@ void MainWindow::ApplyPaneLayout() {
 
 // ---- pane (the list's view) ----
 
-void MainWindow::ShowEmptyPane() { panePage_->setHtml(emptyPane_); }
-
-void MainWindow::RenderPane() {
-  PaneTexts pane;
-  pane.hint = texts_["hnt"];
-  pane.pageHint = texts_["hntop"];
-  panePage_->setHtml(Q(korvane::RenderPane(host_->Links().ShownLinks, pane)));
+void MainWindow::ShowEmptyPane() { paneController_->ShowEmptyPane(); }
+void MainWindow::SavePaneScroll() { paneController_->SavePaneScroll(); }
+void MainWindow::RestorePaneScroll() { paneController_->RestorePaneScroll(); }
+void MainWindow::RenderPane() { paneController_->RenderPane(); }
+void MainWindow::StartProbing(const std::vector<std::string>& unprobedLinks) {
+  paneController_->StartProbing(unprobedLinks);
 }
 
 void MainWindow::WriteRemoveIdentical(bool on) { shell_.Settings().WriteBool("mm", "mm2b", on); }

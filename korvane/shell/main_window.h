@@ -29,6 +29,7 @@ namespace korvane::shell {
 
 class AnalysisHost;
 class PageBrowser;
+class PaneController;
 class Shell;
 
 class MainWindow : public QMainWindow, private LinkListView {
@@ -49,6 +50,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   const std::string& StartAddressText() const { return startAddress_; }
   const std::string& CurrentPageAddress() const;
   QString EmptyPanePage() const { return emptyPane_; }
+  PaneController& Pane() { return *paneController_; }
   QLineEdit* AddressBox() const { return address_; }
   void Navigate(const std::string& navigationAddress);
   void GoClicked();
@@ -88,7 +90,10 @@ class MainWindow : public QMainWindow, private LinkListView {
 
   // LinkListView
   void ShowEmptyPane() override;
+  void SavePaneScroll() override;
+  void RestorePaneScroll() override;
   void RenderPane() override;
+  void StartProbing(const std::vector<std::string>& unprobedLinks) override;
   void WriteRemoveIdentical(bool on) override;
   void MenuStateChanged() override;
 
@@ -111,6 +116,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   QSplitter* splitter_ = nullptr;
   std::unique_ptr<PageBrowser> popupCatcher_;
   std::unique_ptr<AnalysisHost> host_;
+  std::unique_ptr<PaneController> paneController_;
 
   QLineEdit* address_ = nullptr;
   QStringListModel* suggestions_ = nullptr;

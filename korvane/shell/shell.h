@@ -30,6 +30,8 @@ struct ShellOptions {
   bool persistentProfile = true;
   // Downloads ask where to save; a headless run cancels them.
   bool interactive = true;
+  // The links of each refresh are probed; a headless run shows them as the page gave them.
+  bool probe = true;
   Launcher* launcher = nullptr;  // nullptr: start programs with QProcess
 
   // The folders of the running program and the current user.

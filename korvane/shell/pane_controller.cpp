@@ -1,0 +1,230 @@
+#include "korvane/shell/pane_controller.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "common/open_in_new_window.h"
+#include "korvane/links/pane_page.h"
+#include "korvane/shell/core/hosts.h"
+#include "korvane/shell/links_pane.h"
+#include "korvane/shell/main_window.h"
+#include "korvane/shell/page_browser.h"
+#include "korvane/shell/shell.h"
+
+namespace korvane::shell {
+namespace {
+
+// The page browser's click sink, in the isolated world of every frame: the absolute address of
+// a clicked anchor goes to the window; the click itself goes on as usual.
+constexpr char kPageClickScript[] = R"JS(
+(function () {
+  'use strict';
+  var bridge = null, held = [];
+  function send(href) {
+    if (bridge) bridge.clicked(href); else held.push(href);
+  }
+  if (typeof QWebChannel === 'function' && window.qt && qt.webChannelTransport) {
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      bridge = channel.objects.korvanePage;
+      held.forEach(function (h) { bridge.clicked(h); });
+      held = [];
+    });
+  }
+  document.addEventListener('click', function (e) {
+    var el = e.target;
+    if (!el || !el.tagName || el.tagName.toLowerCase() !== 'a') return;
+    var href = el.href;
+    if (typeof href === 'string' && href) send(href);
+  }, false);
+})();
+)JS";
+
+// The title of the document's first link whose address is exactly the given one.
+QString LinkTitleScript(const QString& address) {
+  const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
+  return QStringLiteral(
+             "(function (a) { var l = document.links; for (var i = 0; i < l.length; i++) "
+             "if (l[i].href === a) return l[i].getAttribute('title') || ''; return ''; })(%1[0])")
+      .arg(quoted);
+}
+
+QString WebChannelScript() {
+  QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+constexpr int kAddress = 1;
+
+}  // namespace
+
+PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list)
+    : QObject(&window),
+      window_(window),
+      shell_(shell),
+      pane_(pane),
+      list_(list),
+      ui_(this),
+      random_(SeededHandOffRandom()) {
+  ProbeSettings settings;
+  settings.tables.mimLines = shell_.MimeTable();
+  settings.tables.signatureLines = shell_.SignatureTable();
+  prober_ = std::make_unique<Prober>(static_cast<ProbeTarget&>(*this), list_.Generation(), ui_, std::move(settings));
+
+  connect(&pane_, &LinksPane::Clicked, this, &PaneController::PaneClicked);
+  connect(&pane_, &LinksPane::MenuRequested, this, &PaneController::OpenPaneMenu);
+  window_.handToDownloader = [this](const std::string& address) { RunDML(address); };
+  ConnectMenus();
+  InstallPageClickSink();
+}
+
+PaneController::~PaneController() {
+  // The workers stop before the list they report to can go.
+  prober_.reset();
+}
+
+// ---- the list's view ----
+
+void PaneController::ShowEmptyPane() { pane_.Load(window_.EmptyPanePage().toUtf8()); }
+
+void PaneController::SavePaneScroll() { pane_.SavePaneScroll(); }
+
+void PaneController::RestorePaneScroll() { pane_.RestorePaneScroll(); }
+
+void PaneController::RenderPane() {
+  PaneTexts texts;
+  texts.hint = window_.Texts()["hnt"];
+  texts.pageHint = window_.Texts()["hntop"];
+  texts.decimalSeparator = UserDecimalSeparator();
+  pane_.Load(QByteArray::fromStdString(RenderListPane(list_, texts)));
+}
+
+void PaneController::StartProbing(const std::vector<std::string>& unprobedLinks) {
+  if (!shell_.Options().probe) return;
+  prober_->Start(unprobedLinks);
+}
+
+void PaneController::ApplyProbeResult(std::size_t position, const std::string& finalAddress,
+                                      const std::string& size, const std::string& kind) {
+  list_.ApplyProbeResult(position, finalAddress, size, kind);
+}
+
+void PaneController::RememberProbeResult(std::string cacheLine) { list_.Cache().InsertFront(std::move(cacheLine)); }
+
+void PaneController::RedrawPane() {
+  SavePaneScroll();
+  RenderPane();
+  RestorePaneScroll();
+}
+
+// ---- hand-off ----
+
+HandOffPlaces PaneController::Places() const {
+  return HandOffPlaces{shell_.Options().stateFolder, shell_.Options().programFolder, &shell_.Launch()};
+}
+
+bool PaneController::UseDramlet() const {
+  const QAction* dml = Find("Dml");
+  return dml && dml->isChecked();
+}
+
+void PaneController::PaneClicked(int row, const QString& href) {
+  const std::string address = href.toStdString();
+  // Anything but a list entry opens in a new window, and only a web address may.
+  if (row < 0 && !IsLinkableAddress(address)) return;
+  OpenDML(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
+}
+
+void PaneController::RunDML(const std::string& address) {
+  QPointer<PageBrowser> page = window_.Page();
+  if (!page) return;
+  QPointer<PaneController> self = this;
+  page->runJavaScript(LinkTitleScript(QString::fromStdString(address)), QWebEngineScript::ApplicationWorld,
+                      [self, address](const QVariant& title) {
+                        if (!self) return;
+                        korvane::RunDML(address, title.toString().trimmed().toStdString(),
+                                        self->window_.CurrentPageAddress(), self->Places(), self->random_);
+                      });
+}
+
+void PaneController::PageClicked(const QString& href) {
+  const std::string address = href.trimmed().toStdString();
+  const std::string video = "http://" + std::string(FacebookWebHost) + "/video/video.php?";
+  if (address.compare(0, video.size(), video) != 0) return;
+  OpenInNewWindow(address, shell_.Options().stateFolder, shell_.Options().programFolder, shell_.Launch());
+}
+
+void PaneController::InstallPageClickSink() {
+  PageBrowser* page = window_.Page();
+  auto* bridge = new PageClickBridge(this);
+  pageChannel_ = new QWebChannel(this);
+  pageChannel_->registerObject(QStringLiteral("korvanePage"), bridge);
+  page->setWebChannel(pageChannel_, QWebEngineScript::ApplicationWorld);
+  for (const auto& [name, source] : {std::pair{"korvane-page-webchannel", WebChannelScript()},
+                                     std::pair{"korvane-page-click-sink", QString::fromUtf8(kPageClickScript)}}) {
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(name));
+    script.setSourceCode(source);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    page->scripts().insert(script);
+  }
+  connect(bridge, &PageClickBridge::Clicked, this, &PaneController::PageClicked);
+}
+
+// ---- menus ----
+
+QAction* PaneController::Find(const char* name) const {
+  return window_.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void PaneController::ConnectMenus() {
+  paneMenu_ = window_.findChild<QMenu*>(QStringLiteral("PaneMenu"));
+  auto on = [this](const char* name, auto slot) {
+    if (QAction* a = Find(name)) connect(a, &QAction::triggered, this, slot);
+  };
+  on("N20", [this] {
+    const QString text = pane_.page()->selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+  });
+  on("N3", [this] {
+    if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].sub[kAddress]));
+  });
+  on("N50", [this] { list_.RemoveLink(menuRow_); });
+  on("N22", [this] { list_.Clear(); });
+  on("BtnDramlet", [this] { OpenDownloader(Places()); });
+  // Choosing an identity rule switches identical-row removal on, and its item shows that.
+  for (const char* rule : {"N33", "N16", "N23", "N15"})
+    on(rule, [this] {
+      if (QAction* n2 = Find("N2")) n2->setChecked(list_.RemoveIdentical);
+    });
+}
+
+void PaneController::OpenPaneMenu(const QPoint& global, int row, bool hasSelection) {
+  if (!paneMenu_) return;
+  menuRow_ = row;
+  const bool rows = !list_.ShownLinks.empty();
+  auto enable = [this](const char* name, bool on) {
+    if (QAction* a = Find(name)) a->setEnabled(on);
+  };
+  enable("N20", hasSelection);
+  enable("N3", row != -1);
+  for (const char* name : {"IExplorer", "Opera1", "Mozilla3", "Chrome1"}) enable(name, rows);
+  enable("N50", row != -1);
+  enable("N22", rows);
+  paneMenu_->popup(global);
+}
+
+}  // namespace korvane::shell
