@@ -15,27 +15,30 @@ void ExtractYouTube(PageAnalysis& page, std::string_view text) {
 
   const std::string baseTitle(TextAfter(pageTitle, "YouTube - "));
   constexpr std::string_view kScheme = "http://";
+  constexpr std::size_t npos = std::string_view::npos;
   std::string_view rest = map;
   // Absolute position in `map` of the first "|" or "," at or after `rest`, kept between items
   // so that a map without either is not searched to its end once per address.
   std::size_t cut = 0;
   bool cutKnown = false;
   int n = 1;
-  for (std::size_t at = rest.find(kScheme); at != std::string_view::npos; at = rest.find(kScheme)) {
+  for (std::size_t at = rest.find(kScheme); at != npos; ++n) {
     if (n == 1) page.Links().PageLinks.Clear();
     rest = Trimmed(rest.substr(at + kScheme.size()));
     const std::size_t from = static_cast<std::size_t>(rest.data() - map.data());
-    if (!cutKnown || (cut != std::string::npos && cut < from)) {
+    if (!cutKnown || (cut != npos && cut < from)) {
       cut = map.find_first_of("|,", from);
       cutKnown = true;
     }
-    // The address runs up to the next "|" or "," (trimmed), or to the map's end.
-    std::string_view tail = cut == std::string::npos ? rest : rest.substr(0, cut - from);
-    std::string item = "http://" + std::string(Trimmed(tail));
+    at = rest.find(kScheme);
+    // The address runs up to the next "|" or ",", and never into the next address: a map
+    // whose separators are missing would otherwise repeat its whole rest in every entry.
+    std::size_t end = cut == npos ? rest.size() : cut - from;
+    if (at < end) end = at;
+    std::string item = "http://" + std::string(Trimmed(rest.substr(0, end)));
     std::string title = baseTitle;
     if (n >= 2) title += " (" + std::to_string(n) + ")";
     page.Add(title, {}, item, {}, {}, "-", {});
-    ++n;
   }
 }
 

@@ -62,6 +62,9 @@ TEST(YouTube, FormatMapBecomesNumberedEntries) {
        Source("5|http:\\/\\/a.example\\/v"), {{"Song", "http://a.example/v"}}},
       {"a title without the service prefix is used whole, untrimmed", " Clip ",
        Source("5|http:\\/\\/a.example\\/v"), {{" Clip ", "http://a.example/v"}}},
+      {"an address never runs into the next one when separators are missing", "YouTube - Song",
+       Source("5|http:\\/\\/a.example\\/vhttp:\\/\\/b.example\\/w"),
+       {{"Song", "http://a.example/v"}, {"Song (2)", "http://b.example/w"}}},
       {"no map: nothing", "YouTube - Song", "<html><body>no player</body></html>", {}},
       {"a map without addresses: nothing", "YouTube - Song", Source("34|rtmp:\\/\\/x"), {}},
   };
