@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane/analysis/given_page_texts.h"
@@ -35,6 +36,10 @@ struct CountingView : LinkListView {
 
 // The fields an extractor decides; PageAddress is always the page's own address.
 struct Entry {
+  Entry(std::string title, std::string info, std::string address, std::string duration = {},
+        std::string size = {}, std::string kind = {})
+      : title(std::move(title)), info(std::move(info)), address(std::move(address)),
+        duration(std::move(duration)), size(std::move(size)), kind(std::move(kind)) {}
   std::string title, info, address, duration, size, kind;
   bool operator==(const Entry&) const = default;
 };

@@ -64,7 +64,7 @@ TEST(ChannelOne, OneEntryPerFeedItem) {
 TEST(ChannelOne, FeedEndsOnEveryInput) {
   // Each pass moves past "</uid> " and needs a second <title> in what is left; items that never
   // close their uid end the feed instead of standing still.
-  for (const std::string document :
+  for (const std::string& document :
        {std::string("<title>Feed</title>") + Item("A", "http://v.example/a.mp4", "1") + "<uid>3",
         std::string("<title>Feed</title><title>A</title><uid>1<media:content url=\"http://v.example/a.mp4\"/>"),
         std::string("<uid><uid><uid>")}) {

@@ -48,8 +48,9 @@ TEST(Dailymotion, StandardAndHighQuality) {
     for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it)
       seeds.push_back(it->address + "|-|" + kUnknown + "|");
     EXPECT_EQ(p.Seeds(), seeds) << c.name;
-    if (!c.entries.empty())
+    if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown at once";
+    }
   }
 }
 

@@ -55,8 +55,9 @@ TEST(Jamendo, AlbumListAndTrackPages) {
     p.texts.body = c.body;
     ExtractJamendo(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
-    if (!c.entries.empty())
+    if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown at once";
+    }
   }
 }
 

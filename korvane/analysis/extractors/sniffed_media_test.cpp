@@ -55,12 +55,13 @@ TEST(SniffedMedia, SizeAndKindDecideWhatIsListed) {
     EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Page", "", "http://cdn.example.com/m/1." + c.kind, "",
                                                 c.storedSize, c.kind}}))
         << c.name;
-    if (c.storedSize.empty())
+    if (c.storedSize.empty()) {
       EXPECT_TRUE(p.Seeds().empty()) << c.name;
-    else
+    } else {
       EXPECT_EQ(p.Seeds(), (std::vector<std::string>{"http://cdn.example.com/m/1." + c.kind + "|-|" +
                                                      c.storedSize + "|" + c.kind}))
           << c.name;
+    }
     EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown";
   }
 }

@@ -37,8 +37,9 @@ TEST(SoundCloud, OneStreamPerBufferedTrack) {
     p.texts.source = c.source;
     ExtractSoundCloud(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
-    if (!c.entries.empty())
+    if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown at once";
+    }
   }
 }
 

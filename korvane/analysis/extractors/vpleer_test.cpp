@@ -43,8 +43,9 @@ TEST(VPleer, OneEntryPerTrackRow) {
     p.texts.body = c.body;
     ExtractVPleer(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
-    if (!c.entries.empty())
+    if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown at once";
+    }
   }
 }
 
