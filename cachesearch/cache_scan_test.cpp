@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "common/test_folder.h"
+
 namespace cachesearch {
 namespace {
 
@@ -70,17 +72,16 @@ TEST(KindsForIndex, KindBoxEntries) {
 
 class ScanTree : public ::testing::Test {
  protected:
-  fs::path root_ = fs::temp_directory_path() / "cache_scan_test";
+  korvane::TestFolder folder_;  // one per test: ctest runs tests side by side
+  fs::path root_ = fs::path(folder_.Path()).parent_path();
   SignatureList sgn_ = {"464C56_flv", "494433_mp3", "x8x66747970_mp4", "GGGG_toolongname"};
   void SetUp() override {
-    fs::remove_all(root_);
     fs::create_directories(root_ / "d");
     std::ofstream(root_ / "clip", std::ios::binary) << "FLV\x01" << std::string(2000, 'v');
     std::ofstream(root_ / "d/song", std::ios::binary) << "ID3\x03" << std::string(100, 's');
     std::ofstream(root_ / "d/text", std::ios::binary) << "plain words";
     std::ofstream(root_ / "empty", std::ios::binary);
   }
-  void TearDown() override { fs::remove_all(root_); }
   std::map<std::string, CacheEntry> Scan(CacheFilter f) {
     f.folder = root_.string();
     f.reference = Clock::now();

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "common/test_folder.h"
+
 namespace cachesearch {
 namespace {
 
@@ -14,9 +16,9 @@ namespace fs = std::filesystem;
 
 class WalkTree : public ::testing::Test {
  protected:
-  fs::path root_ = fs::temp_directory_path() / "cache_walk_test";
+  korvane::TestFolder folder_;  // one per test: ctest runs tests side by side
+  fs::path root_ = fs::path(folder_.Path()).parent_path();
   void SetUp() override {
-    fs::remove_all(root_);
     for (const char* f : {"a", "b", "sub/c", "sub/d", "sub/deep/e", "other/f", "empty/.keep"}) {
       fs::create_directories((root_ / f).parent_path());
       std::ofstream(root_ / f) << f;
@@ -24,8 +26,8 @@ class WalkTree : public ::testing::Test {
     fs::create_directories(root_ / "bare");
     fs::create_directory_symlink(root_, root_ / "sub/loop");  // must not be followed
     fs::create_symlink(root_ / "a", root_ / "link-to-a");
+    fs::create_symlink(root_ / "nothing", root_ / "dangling");  // cannot be read: skipped
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::vector<std::string> Walk(const std::string& folder, const WalkControl& c, bool* done = nullptr) {
     std::vector<std::string> seen;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/test_folder.h"
+
 namespace cachesearch {
 namespace {
 
@@ -18,16 +20,15 @@ std::string Slurp(const fs::path& p) {
 
 class Copy : public ::testing::Test {
  protected:
-  fs::path dir_ = fs::temp_directory_path() / "copy_engine_test";
+  korvane::TestFolder folder_;  // one per test: ctest runs tests side by side
+  fs::path dir_ = fs::path(folder_.Path()).parent_path();
   void SetUp() override {
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
     big_.resize(2 * kCopyBlock + 1000);
     for (std::size_t i = 0; i < big_.size(); ++i) big_[i] = static_cast<char>(i * 7 + i / 997);
     std::ofstream(dir_ / "big", std::ios::binary) << big_;
     std::ofstream(dir_ / "small", std::ios::binary) << "small file";
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string P(const char* name) { return (dir_ / name).string(); }
   std::string big_;
 };

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "common/test_folder.h"
+
 namespace cachesearch {
 namespace {
 
@@ -88,9 +90,9 @@ std::string Eof(std::uint32_t flags, std::uint32_t stream_size) {
 
 class SyntheticEntry : public ::testing::Test {
  protected:
-  fs::path dir_ = fs::temp_directory_path() / "entry_body_test";
+  korvane::TestFolder folder_;  // one per test: ctest runs tests side by side
+  fs::path dir_ = fs::path(folder_.Path()).parent_path();
   void SetUp() override { fs::create_directories(dir_); }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path Write(const std::string& bytes) {
     fs::path p = dir_ / ("f" + std::to_string(n_++));
     std::ofstream(p, std::ios::binary) << bytes;

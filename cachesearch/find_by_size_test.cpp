@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/test_folder.h"
+
 namespace cachesearch {
 namespace {
 
@@ -23,8 +25,8 @@ TEST(WantedSizesOf, FocusedRowOrEveryDistinctKnownSize) {
 }
 
 TEST(FindBySize, FirstFileOfEachSizeInWalkOrder) {
-  fs::path root = fs::temp_directory_path() / "find_by_size_test";
-  fs::remove_all(root);
+  korvane::TestFolder folder;
+  fs::path root = fs::path(folder.Path()).parent_path();
   fs::create_directories(root / "sub");
   std::ofstream(root / "sub/x", std::ios::binary) << std::string(100, 'x');
   std::ofstream(root / "y", std::ios::binary) << std::string(100, 'y');
@@ -40,7 +42,6 @@ TEST(FindBySize, FirstFileOfEachSizeInWalkOrder) {
                                                : SplitFound(found[1]).path,
             order.front());  // the first 100-byte file met wins; the other stays unfound
   EXPECT_EQ(wanted, (std::vector<std::string>{"55" + S}));
-  fs::remove_all(root);
 }
 
 TEST(FindBySize, MatchesTheBodySizeOfRealEntries) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/test_folder.h"
+
 namespace cachesearch {
 namespace {
 
@@ -68,8 +70,8 @@ TEST(MatchSignature, SkipGroupNotANumberRaises) {
 }
 
 TEST(LoadSignatureList, AnyLineEndAndEmptyFile) {
-  auto dir = std::filesystem::temp_directory_path() / "sgn_load_test";
-  std::filesystem::create_directories(dir);
+  korvane::TestFolder folder;
+  std::filesystem::path dir = folder.Path();
   {
     std::ofstream(dir / "a.txt", std::ios::binary) << "A_a\r\nB_b\nC_c\rD_d";
     std::ofstream(dir / "empty.txt", std::ios::binary);
@@ -78,12 +80,11 @@ TEST(LoadSignatureList, AnyLineEndAndEmptyFile) {
             (SignatureList{"A_a", "B_b", "C_c", "D_d"}));
   EXPECT_TRUE(LoadSignatureList((dir / "empty.txt").string()).empty());
   EXPECT_THROW(LoadSignatureList((dir / "missing.txt").string()), std::runtime_error);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SniffFileType, ReadsTheLeadingBytes) {
-  auto dir = std::filesystem::temp_directory_path() / "sgn_sniff_test";
-  std::filesystem::create_directories(dir);
+  korvane::TestFolder folder;
+  std::filesystem::path dir = folder.Path();
   {
     std::ofstream(dir / "clip", std::ios::binary) << "FLV\x01\x05" << std::string(100, 'x');
     std::ofstream(dir / "empty", std::ios::binary);
@@ -95,7 +96,6 @@ TEST(SniffFileType, ReadsTheLeadingBytes) {
   EXPECT_EQ(clip.type, "flv");
   EXPECT_EQ(clip.size, 105);
   EXPECT_THROW(SniffFileType((dir / "missing").string(), list, F::Vantrel), std::system_error);
-  std::filesystem::remove_all(dir);
 }
 
 // The shipped sgn.txt: every line is well-formed and the leading bytes of each format get the

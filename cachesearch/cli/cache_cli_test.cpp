@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,10 +37,10 @@ struct Outcome {
 
 class Cli : public ::testing::Test {
  protected:
-  fs::path dir_ = fs::temp_directory_path() / "cache_cli_test";
+  korvane::TestFolder folder_;  // one per test: ctest runs tests side by side
+  fs::path dir_ = fs::path(folder_.Path()).parent_path();
   fs::path cli_;
   void SetUp() override {
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "prog");
     fs::create_directories(dir_ / "out");
     const fs::path program = KORVANE_PROGRAM_DIR;
@@ -46,7 +48,6 @@ class Cli : public ::testing::Test {
     fs::copy_file(program / "sgn.txt", dir_ / "prog/sgn.txt");
     cli_ = dir_ / "prog/korvane-cli";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs korvane-cli with args (each quoted); prefix runs in the shell first.
   Outcome RunCli(const std::vector<std::string>& args, const std::string& prefix = "") {
