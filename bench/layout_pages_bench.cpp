@@ -1,7 +1,8 @@
 // The row-list layouts (audioSong, audioContainerTrack, Weborama, Buffa, Vimeo) analysed
 // through SetID at 1,000 and 10,000 rows: linear work shows as a time ratio of about 10.
-// The "bare" pages repeat only the row marker, so every search for a row's inner markers runs
-// to the end of the page: they show the cost of a hostile page that no real service sends.
+// The "bare" pages repeat only the row marker, so no row holds the markers its fields are cut
+// at: a plain search for each of them would run to the page's end on every row. They show that
+// such a page, which no real service sends, still costs linear time.
 #include <benchmark/benchmark.h>
 
 #include <functional>

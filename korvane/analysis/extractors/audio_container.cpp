@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/text.h"
 
 namespace korvane {
 
@@ -28,12 +28,13 @@ std::string MinutesAndSeconds(int seconds) {
 
 void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kRow = "<DIV class=audioContainerTrack>";
-  while (text.find(kRow) != std::string_view::npos) {
-    text = TextAfter(TextAfter(TextAfter(text, kRow), "<A "), "\">");
-    const std::string_view title = TextBefore(text, "</");
-    text = TextAfter(TextAfter(text, "<OBJECT"), ";file=");
-    const std::string address = std::string(TextBefore(text, ".mp3")) + ".mp3";
-    std::string_view millis = TextBefore(TextAfter(text, "time="), "&");
+  MarkerScan scan(text);
+  while (scan.Contains(text, kRow)) {
+    text = scan.After(scan.After(scan.After(text, kRow), "<A "), "\">");
+    const std::string_view title = scan.Before(text, "</");
+    text = scan.After(scan.After(text, "<OBJECT"), ";file=");
+    const std::string address = std::string(scan.Before(text, ".mp3")) + ".mp3";
+    std::string_view millis = scan.Before(scan.After(text, "time="), "&");
     millis = millis.substr(0, millis.size() >= 3 ? millis.size() - 3 : 0);
     int seconds = 0;
     if (!ParseInt(millis, seconds)) return;  // a malformed row ends the list; earlier rows stay

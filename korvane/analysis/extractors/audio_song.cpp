@@ -3,22 +3,23 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/text.h"
 
 namespace korvane {
 
 void ExtractAudioSongRows(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kRow = "<DIV class=audioSong";
   constexpr std::string_view kTime = "<DIV class=audioTime>";
-  while (text.find("<DIV class=audioTime") != std::string_view::npos) {
+  MarkerScan scan(text);
+  while (scan.Contains(text, "<DIV class=audioTime")) {
     const std::size_t before = text.size();
-    text = TextAfter(text, kRow);
-    const std::string_view title = TextBefore(TextAfter(text, "title=\""), "\"");
-    const std::string_view address = TextBefore(TextAfter(text, "url=\""), "\"");
+    text = scan.After(text, kRow);
+    const std::string_view title = scan.Before(scan.After(text, "title=\""), "\"");
+    const std::string_view address = scan.Before(scan.After(text, "url=\""), "\"");
     if (address.ends_with(".mp3")) {
-      const std::string_view duration = TextBefore(TextAfter(text, kTime), "<");
-      text = TextAfter(text, kTime);
+      const std::string_view duration = scan.Before(scan.After(text, kTime), "<");
+      text = scan.After(text, kTime);
       page.Add(title, {}, address, duration);
     }
     // Without a further row (or a time cell written otherwise) the markers no longer move the

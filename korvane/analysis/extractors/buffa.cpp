@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
 #include "korvane/analysis/text.h"
@@ -11,21 +12,22 @@ namespace korvane {
 
 void ExtractBuffa(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kRow = "<DIV class=\"s-track_info";
-  while (text.find(kRow) != std::string_view::npos) {
-    text = TextAfterOr(text, kRow, {});
-    text = TextAfterOr(text, "\">", {});
-    const std::string song = StripTags(TextBeforeOr(text, "</A>", {}));
-    text = TextAfterOr(text, "</A>", {});
-    text = TextAfterOr(text, " ", {});
-    const std::string artist = text.starts_with("<A ") ? StripTags(TextBeforeOr(text, "</A>", {})) : std::string();
+  MarkerScan scan(text);
+  while (scan.Contains(text, kRow)) {
+    text = scan.AfterOr(text, kRow, {});
+    text = scan.AfterOr(text, "\">", {});
+    const std::string song = StripTags(scan.BeforeOr(text, "</A>", {}));
+    text = scan.AfterOr(text, "</A>", {});
+    text = scan.AfterOr(text, " ", {});
+    const std::string artist = text.starts_with("<A ") ? StripTags(scan.BeforeOr(text, "</A>", {})) : std::string();
     const std::string title = artist.empty() ? song : artist + " - " + song;
-    text = TextAfterOr(text, "\">", {});
+    text = scan.AfterOr(text, "\">", {});
     // The count cell's rest of the opening tag is closed into a tag of its own and stripped.
     const std::string duration =
-        StripTags("<DIV><" + std::string(TextBeforeOr(TextAfterOr(text, "<DIV class=\"s-count", {}), "</DIV>", {})) + "</DIV>");
-    const std::string_view id = TextBeforeOr(TextAfterOr(text, "addSongToPlayList(", {}), ")", {});
+        StripTags("<DIV><" + std::string(scan.BeforeOr(scan.AfterOr(text, "<DIV class=\"s-count", {}), "</DIV>", {})) + "</DIV>");
+    const std::string_view id = scan.BeforeOr(scan.AfterOr(text, "addSongToPlayList(", {}), ")", {});
     const std::string address = "http://" + std::string(BuffaStreamHost) + "/song/" + std::string(id);
-    text = TextAfterOr(text, "\">", {});
+    text = scan.AfterOr(text, "\">", {});
     if (title.empty()) return;
     page.Add(title, {}, address, duration, {}, "-", "mp3");
   }

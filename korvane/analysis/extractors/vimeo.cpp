@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
 #include "korvane/analysis/text.h"
@@ -19,14 +20,15 @@ void ExtractVimeo(PageAnalysis& page, std::string_view text) {
   };
   constexpr Quality kQualities[] = {{"sd", "[SD]"}, {"hd", "[HD]"}, {"mobile", "[Mobile]"}};
 
-  while (text.find(kPlayer) != std::string_view::npos) {
-    text = TextAfterOr(text, kPlayer, {});
-    const std::string_view clip = TextBeforeOr(text, "_", {});
+  MarkerScan scan(text);
+  while (scan.Contains(text, kPlayer)) {
+    text = scan.AfterOr(text, kPlayer, {});
+    const std::string_view clip = scan.BeforeOr(text, "_", {});
     if (!IsDigits(clip)) return;
-    const std::string_view stamp = TextBeforeOr(TextAfterOr(text, "\"timestamp\":", {}), ",", {});
-    const std::string_view signature = TextBeforeOr(TextAfterOr(text, "\"signature\":\"", {}), "\"", {});
-    const std::string_view title = TextBeforeOr(TextAfterOr(text, "\"title\":\"", {}), "\"", {});
-    const std::string_view files = TextBeforeOr(TextAfterOr(TextAfterOr(text, "\"files\":{\"", {}), ":[", {}), "]", {});
+    const std::string_view stamp = scan.BeforeOr(scan.AfterOr(text, "\"timestamp\":", {}), ",", {});
+    const std::string_view signature = scan.BeforeOr(scan.AfterOr(text, "\"signature\":\"", {}), "\"", {});
+    const std::string_view title = scan.BeforeOr(scan.AfterOr(text, "\"title\":\"", {}), "\"", {});
+    const std::string_view files = scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "\"files\":{\"", {}), ":[", {}), "]", {});
     for (const Quality& quality : kQualities) {
       if (files.find(quality.name) == std::string_view::npos) continue;
       const std::string address = "http://" + std::string(VimeoPlayerHost) + "/play_redirect?clip_id=" +

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
 #include "korvane/analysis/text.h"
@@ -66,32 +67,33 @@ void ExtractWeborama(PageAnalysis& page, std::string_view text) {
   } else {
     return;
   }
-  while (text.find(marker) != std::string_view::npos) {
-    text = TextAfter(text, marker);
+  MarkerScan scan(text);
+  while (scan.Contains(text, marker)) {
+    text = scan.After(text, marker);
     std::string duration;
 
-    const std::string_view id = TextBefore(TextAfter(text, "[\""), "\"");
+    const std::string_view id = scan.Before(scan.After(text, "[\""), "\"");
     const std::string address = "http://" + std::string(WeboramaAudioHost) + "/audio/" +
                                 std::string(id.substr(0, 2)) + "/" + std::string(id);
 
-    std::string head(TextBeforeOr(TextAfterOr(text, "\"title\">", {}), "<a", {}));
-    if (head.empty()) head = TextBeforeOr(TextAfterOr(text, "/\">", {}), "<", {});
+    std::string head(scan.BeforeOr(scan.AfterOr(text, "\"title\">", {}), "<a", {}));
+    if (head.empty()) head = scan.BeforeOr(scan.AfterOr(text, "/\">", {}), "<", {});
     std::string name;
     if (head.find(':') != std::string::npos) {
       name = ArtistPrefix(head);
     } else {
-      head = StripTags(TextBeforeOr(TextAfterOr(text, "\"artist\">", {}), "<a", {}));
+      head = StripTags(scan.BeforeOr(scan.AfterOr(text, "\"artist\">", {}), "<a", {}));
       if (head.find(':') != std::string::npos) name = ArtistPrefix(head);
     }
-    name += StripTags(TextBeforeOr(TextAfterOr(text, "/\">", {}), "</a", {}));
+    name += StripTags(scan.BeforeOr(scan.AfterOr(text, "/\">", {}), "</a", {}));
     if (name.empty()) continue;
     name = FromUtf8(UrlDecode(name));
 
-    std::string_view tail = TextBeforeOr(TextAfterOr(TextAfterOr(text, "</a>", {}), "<span class=", {}), "</", {});
+    std::string_view tail = scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "</a>", {}), "<span class=", {}), "</", {});
     const bool timeCell = tail.find("\"time\"") != std::string_view::npos ||
                           tail.find("\"length\"") != std::string_view::npos;
     if (timeCell && tail.find(':') != std::string_view::npos) {
-      while (tail.find("\">") != std::string_view::npos) tail = TextAfterOr(tail, "\">", {});
+      while (tail.find("\">") != std::string_view::npos) tail = scan.AfterOr(tail, "\">", {});
       duration = tail;
     }
     page.Add(name, {}, address, duration, {}, "-", "mp3");
