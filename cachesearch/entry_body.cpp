@@ -144,11 +144,13 @@ bool FirefoxMetadataAt(const SourceFile& file, const std::string& head, std::int
 }  // namespace
 
 SourceFile::SourceFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe among the files cannot hang the walk; only regular
+  // files are read.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
     ::close(fd_);
     fd_ = -1;
     throw std::system_error(error, std::generic_category(), "cannot open " + path);

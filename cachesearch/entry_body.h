@@ -32,7 +32,7 @@ struct EntryBody {
 // A file opened for reading; others may keep reading and writing it meanwhile.
 class SourceFile {
  public:
-  // Throws std::system_error when the file cannot be opened.
+  // Throws std::system_error when the file cannot be opened or is not a regular file.
   explicit SourceFile(const std::string& path);
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;

@@ -1,6 +1,7 @@
 #include "cachesearch/signatures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,8 @@ TEST(SniffFileType, ReadsTheLeadingBytes) {
   EXPECT_EQ(clip.type, "flv");
   EXPECT_EQ(clip.size, 105);
   EXPECT_THROW(SniffFileType((dir / "missing").string(), list, F::Vantrel), std::system_error);
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);  // refused at once, not waited on
+  EXPECT_THROW(SniffFileType((dir / "pipe").string(), list, F::Vantrel), std::system_error);
 }
 
 // The shipped sgn.txt: every line is well-formed and the leading bytes of each format get the
