@@ -1,0 +1,127 @@
+// The list pages read through the page's browser (VPleer, SoundCloud, Jamendo, Karakort,
+// Realmusic) analysed from their document-complete at 1,000 and 10,000 rows, and the Yandex.Music
+// track store over a full cashN.ini: linear work shows as a time ratio of about 10.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "korvane/analysis/extractors/yandex_tracks.h"
+#include "korvane/analysis/given_page_texts.h"
+#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/sim_clock.h"
+
+namespace {
+
+struct NoSecondary : korvane::SecondaryDocuments {
+  void Request(int, const std::string&) override {}
+};
+
+std::string VPleerBody(int rows) {
+  std::string page = "<UL>";
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<LI id=audio" + n + "><A onclick=\"play('/download/" + n + ".mp3')\" href=\"/l?x=1&amp;a=Artist" + n +
+            "&amp;s=Song\">&#9654;</A><SPAN class=time>3:45</SPAN></LI>\r\n";
+  }
+  return page + "</UL>";
+}
+
+std::string SoundCloudSource(int rows) {
+  std::string page = "<script>";
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "bufferTracks.push({\"uid\":\"u" + n + "\",\"title\":\"My_Track\\u0021 " + n + "\",\"token\":\"t" + n +
+            "\"});\n";
+  }
+  return page + "</script>";
+}
+
+std::string JamendoBody(int rows) {
+  std::string page = "<A class=g_artist_name title=\"\" href=\"/a\">Band</A>";
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<TD class=title_tracks><A onclick=\"play('track', " + n + ")\">Track " + n +
+            "</A></TD><TD class=duration>2:10</TD>\r\n";
+  }
+  return page;
+}
+
+std::string KarakortSource(int rows) {
+  std::string page;
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<td width=\"561\"><b>I:</b><font size=\"2\">Artist " + n + "</font><br><b>S:</b>Song<br><b>T:</b> 3:10 <br>"
+            "<a href=\"files/" + n + ".mp3\">get</a></td>\n";
+  }
+  return page + "<td width=\"561\"></td>";
+}
+
+std::string RealmusicSource(int rows) {
+  std::string page;
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<li><span>- <a href=\"/songs/" + n + "/\">Song " + n + "</a></span></li>\n";
+  }
+  return page;
+}
+
+void Analyse(benchmark::State& state, const char* address, bool body,
+             const std::function<std::string(int)>& make) {
+  const std::string text = make(static_cast<int>(state.range(0)));
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    korvane::ProbeCache cache;
+    korvane::ProbeGenerationCounter generation{0};
+    korvane::LinkListView view;
+    korvane::LinkList links(cache, generation, view);
+    korvane::GivenPageTexts texts;
+    (body ? texts.body : texts.source) = text;
+    korvane::SimClock clock;
+    NoSecondary secondary;
+    korvane::PageAnalysis analysis(links, texts, clock, secondary);
+    analysis.CurrentPageAddress = address;
+    analysis.DocumentComplete(true);
+    entries = links.PageLinks.RecordCount();
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_VPleer(benchmark::State& s) { Analyse(s, "http://vpleer.ru/m/", true, VPleerBody); }
+void BM_SoundCloud(benchmark::State& s) { Analyse(s, "http://soundcloud.com/b", false, SoundCloudSource); }
+void BM_Jamendo(benchmark::State& s) { Analyse(s, "http://www.jamendo.com/al/1", true, JamendoBody); }
+void BM_Karakort(benchmark::State& s) { Analyse(s, "http://www.karakort.ru/m", false, KarakortSource); }
+void BM_Realmusic(benchmark::State& s) { Analyse(s, "http://realmusic.ru/b/1", false, RealmusicSource); }
+BENCHMARK(BM_VPleer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundCloud)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jamendo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Karakort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Realmusic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Storing a page of tracks into a cashN.ini that is at its limit: merging is linear in the file
+// and the page.
+void BM_StoreYandexTracks(benchmark::State& state) {
+  const int tracks = static_cast<int>(state.range(0));
+  std::string page = "tracks:[";
+  for (int i = 0; i < tracks; ++i)
+    page += "{\"id\":\"" + std::to_string(1000000 + i) + "\",\"artist\":\"A\",\"title\":\"T\",\"album_id\":\"1\","
+            "\"duration\":\"200\"},";
+  page += "]";
+  const auto parsed = korvane::ParseYandexTracks(page);
+  std::vector<std::string> full;
+  for (int i = 0; i < 400; ++i) {
+    full.push_back("[" + std::to_string(i) + "]");
+    full.push_back("id=a@@#$%^&*(t@@#$%^&*(1");
+  }
+  for (auto _ : state) {
+    auto merged = korvane::MergeCashLines(full, parsed);
+    benchmark::DoNotOptimize(merged);
+  }
+}
+BENCHMARK(BM_StoreYandexTracks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
