@@ -1,0 +1,85 @@
+// korvane-cli page with traffic-watcher reports and with windows started for a Facebook video,
+// run as a user runs it: a copy of the program in a fresh folder, input files beside it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/test_folder.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class SniffedPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.Path().empty());
+    fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / "korvane-cli", dir / "korvane-cli");
+  }
+  void Write(const std::string& name, const std::string& content) {
+    ASSERT_TRUE(WriteFileAtomic(dir / name, content));
+  }
+  // The printed list; the exit code must be 0.
+  std::string Page(const std::vector<std::string>& args) {
+    std::string command = "cd " + Quoted(dir.Path()) + " && ./korvane-cli page --state-dir .";
+    for (const auto& a : args) command += " " + Quoted(a);
+    command += " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << ReadWholeFile(dir / "err.txt").value_or("");
+    return ReadWholeFile(dir / "out.txt").value_or("");
+  }
+
+  TestFolder dir;
+};
+
+TEST_F(SniffedPage, ReportsAreHandledInFileOrderAfterThePage) {
+  const std::string page = "http://example.com/watch";
+  Write("page.html", "<DIV>player</DIV>");
+  Write("sniffed.txt",
+        "http://cdn.example.com/a.mp4\t2000000\tmp4\n"
+        "http://cdn.example.com/small.mp3\t50000\tmp3\n"
+        "http://cdn.example.com/b.bin\t500000\tbin\n"
+        "http://cdn.example.com/c.flv\t\tflv\n");
+  const std::string out =
+      Page({"--url", page, "--title", "Clip", "--body", "page.html", "--sniffed", "sniffed.txt"});
+  EXPECT_EQ(out,
+            "Clip (2)\t\thttp://cdn.example.com/c.flv\t\t\t" + page + "\t-\tflv\n"
+            "Clip\t\thttp://cdn.example.com/a.mp4\t\t2000000\t" + page + "\t-\tmp4\n");
+}
+
+TEST_F(SniffedPage, YandexMusicTitleComesFromTheTracksThePageStored) {
+  Write("music.html",
+        "<SCRIPT>var d = {tracks:[{\"id\":\"123\",\"artist\":\"Ария\",\"title\":\"Штиль\","
+        "\"album_id\":\"7\",\"duration\":\"215\"}]};</SCRIPT>");
+  Write("sniffed.txt", "http://storage.music.yandex.ru/get/x.mp3?track-id=123&s=1\t3000000\tmp3\n");
+  const std::string out = Page({"--url", "http://music.yandex.ru/#!/album/7", "--title", "Яндекс.Музыка",
+                                "--body", "music.html", "--sniffed", "sniffed.txt"});
+  EXPECT_EQ(out.substr(0, out.find('\t')), "Ария - Штиль");
+  EXPECT_TRUE(fs::exists(dir / "cashN.ini"));
+}
+
+TEST_F(SniffedPage, FacebookVideoAddressStartsTheWindowForItsVideo) {
+  Write("fb.html", R"(<script>swf.addVariable("video_src", "http:\u00252F\u00252Fv.example\u00252Fsd.mp4");</script>)");
+  const std::string video = "http://www.facebook.com/video/video.php?v=1001";
+  EXPECT_EQ(Page({"--url", video, "--title", "Party", "--source", "fb.html"}),
+            "Party\t\thttp://v.example/sd.mp4\t\t99000000000\t" + video + "\t-\t\n");
+  // Any other Facebook page is not a window started for a video.
+  EXPECT_EQ(Page({"--url", "http://www.facebook.com/profile.php?id=1", "--title", "Party", "--source", "fb.html"}),
+            "");
+}
+
+}  // namespace
+}  // namespace korvane
