@@ -65,6 +65,7 @@ struct Run {
     analysis.CurrentPageAddress = address;
     analysis.CommandStateAddress = address;
     analysis.ProgramFolder = analysis.StateFolder = StateFolderOnce();
+    analysis.FacebookVideoStart = true;  // as a window started for a Facebook video
     page.body = page.source = page.frames = page.title = text;
     page.divIds = DivIdsOf(text);
   }
