@@ -1,6 +1,10 @@
 // The list pages read through the page's browser (VPleer, SoundCloud, Jamendo, Karakort,
-// Realmusic) analysed from their document-complete at 1,000 and 10,000 rows, and the Yandex.Music
-// track store over a full cashN.ini: linear work shows as a time ratio of about 10.
+// Realmusic) analysed from their document-complete at 10,000 and 100,000 rows, and the
+// Yandex.Music track store over a full cashN.ini at 1,000 and 10,000 tracks: linear work shows as
+// a time ratio of about 10. Smaller lists fit in the processor's caches and make the ratio look
+// worse than the work is, so the list pages start at 10,000 rows; where fresh memory is dear (a
+// virtual machine that pays for every page fault) the 100,000-row times still grow faster than
+// the work, which an instruction count (callgrind) of one analysis shows growing 10 times.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -96,11 +100,11 @@ void BM_SoundCloud(benchmark::State& s) { Analyse(s, "http://soundcloud.com/b", 
 void BM_Jamendo(benchmark::State& s) { Analyse(s, "http://www.jamendo.com/al/1", true, JamendoBody); }
 void BM_Karakort(benchmark::State& s) { Analyse(s, "http://www.karakort.ru/m", false, KarakortSource); }
 void BM_Realmusic(benchmark::State& s) { Analyse(s, "http://realmusic.ru/b/1", false, RealmusicSource); }
-BENCHMARK(BM_VPleer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SoundCloud)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Jamendo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Karakort)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Realmusic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VPleer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SoundCloud)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Jamendo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Karakort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Realmusic)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Storing a page of tracks into a cashN.ini that is at its limit: merging is linear in the file
 // and the page.
