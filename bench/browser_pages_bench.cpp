@@ -73,6 +73,20 @@ std::string RealmusicSource(int rows) {
   return page;
 }
 
+// Hostile pages that no real service sends: rows hold the row marker and none of the markers
+// their fields are cut at, so a plain search for each would run to the page's end on every row.
+std::string JamendoBareBody(int rows) {
+  std::string page;
+  for (int i = 0; i < rows; ++i) page += "<TD class=title_tracks>x</TD>\r\n";
+  return page;
+}
+
+std::string KarakortBareSource(int rows) {
+  std::string page;
+  for (int i = 0; i < rows; ++i) page += "<td width=\"561\"><br><br></td>\n";
+  return page;
+}
+
 void Analyse(benchmark::State& state, const char* address, bool body,
              const std::function<std::string(int)>& make) {
   const std::string text = make(static_cast<int>(state.range(0)));
@@ -104,6 +118,10 @@ BENCHMARK(BM_VPleer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_SoundCloud)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Jamendo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Karakort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_JamendoBare(benchmark::State& s) { Analyse(s, "http://www.jamendo.com/al/1", true, JamendoBareBody); }
+void BM_KarakortBare(benchmark::State& s) { Analyse(s, "http://www.karakort.ru/m", false, KarakortBareSource); }
+BENCHMARK(BM_JamendoBare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KarakortBare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Realmusic)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Storing a page of tracks into a cashN.ini that is at its limit: merging is linear in the file

@@ -14,16 +14,17 @@ void RequestChannelOne(PageAnalysis& page) {
 
 void ReadChannelOneDocument(PageAnalysis& page, std::string_view text) {
   if (!IsAwaitedDocument(page, text, "<uid>")) return;
-  while (Contains(text, "<uid>")) {
-    const std::string_view address = AttributeValue(TextAfterOr(text, "<media:content", {}), "url");
+  MarkerScan scan(text);
+  while (scan.Contains(text, "<uid>")) {
+    const std::string_view address = Between(scan, scan.AfterOr(text, "<media:content", {}), "url=\"", "\"");
     // The first <title> names the feed, the second the item.
     const std::string_view title =
-        Between(TextAfterOr(text, "<title>", {}), "<title>", "</title>");
+        Between(scan, scan.AfterOr(text, "<title>", {}), "<title>", "</title>");
     if (address.empty() || title.empty()) return;
     page.Add(title, {}, address, {}, UnknownSize);
     page.Seed(address);
     page.MarkAndRefresh();
-    text = TextAfterOr(text, "</uid> ", {});
+    text = scan.AfterOr(text, "</uid> ", {});
   }
 }
 

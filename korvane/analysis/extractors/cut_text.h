@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/text.h"
 
 // In a namespace of their own: other extractor files keep their own small helpers.
@@ -27,6 +28,12 @@ inline bool EndsWith(std::string_view text, std::string_view suffix) {
 inline std::string_view Between(std::string_view text, std::string_view after,
                                 std::string_view before) {
   return TextBeforeOr(TextAfterOr(text, after, {}), before, {});
+}
+
+// The same inside a row walk over one page: the scan remembers where each marker next occurs.
+inline std::string_view Between(MarkerScan& scan, std::string_view text, std::string_view after,
+                                std::string_view before) {
+  return scan.BeforeOr(scan.AfterOr(text, after, {}), before, {});
 }
 
 // The value of an XML element <e>...</e> (first occurrence), empty when missing.

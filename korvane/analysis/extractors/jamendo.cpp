@@ -20,25 +20,26 @@ void AddTrack(PageAnalysis& page, std::string_view name, std::string_view id,
 
 void ExtractJamendo(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
+  MarkerScan scan(markup);
   std::string_view rest = markup;
   std::string_view artist = Between(TextAfterOr(rest, "g_artist_name title=\"\"", {}), "\">", "<");
   if (artist.empty()) artist = Between(rest, "page_title>", "<");
 
-  if (Contains(rest, "class=title_tracks>")) {
-    while (Contains(rest, "class=title_tracks>")) {
-      rest = TextAfterOr(rest, "class=title_tracks>", {});
-      std::string name(Between(rest, "\">", "<"));
+  if (scan.Contains(rest, "class=title_tracks>")) {
+    while (scan.Contains(rest, "class=title_tracks>")) {
+      rest = scan.AfterOr(rest, "class=title_tracks>", {});
+      std::string name(Between(scan, rest, "\">", "<"));
       if (!artist.empty()) name = Concat({artist, " - ", name});
-      const std::string_view id = Between(rest, "track', ", ")");
-      const std::string_view duration = Between(rest, "class=duration>", "<");
+      const std::string_view id = Between(scan, rest, "track', ", ")");
+      const std::string_view duration = Between(scan, rest, "class=duration>", "<");
       if (!id.empty() && !name.empty()) AddTrack(page, name, id, duration);
     }
   } else {
-    while (Contains(rest, "cover_small_container>")) {
-      rest = TextAfterOr(rest, "cover_small_container>", {});
-      const std::string_view name = Between(rest, "track_name title=\"", "\"");
-      const std::string_view id = Between(rest, "/track/", "\"");
-      const std::string_view duration = Between(rest, "SMALL>", "<");
+    while (scan.Contains(rest, "cover_small_container>")) {
+      rest = scan.AfterOr(rest, "cover_small_container>", {});
+      const std::string_view name = Between(scan, rest, "track_name title=\"", "\"");
+      const std::string_view id = Between(scan, rest, "/track/", "\"");
+      const std::string_view duration = Between(scan, rest, "SMALL>", "<");
       if (!id.empty() && !name.empty()) AddTrack(page, name, id, duration);
     }
   }

@@ -9,17 +9,18 @@ using namespace cut;
 
 void ExtractKarakort(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
+  MarkerScan scan(source);
   std::string_view rest = source;
-  while (Contains(rest, "<td width=\"561\">")) {
-    const std::string_view performer = Between(rest, "</b><font size=\"2\">", "<");
-    rest = TextAfterOr(rest, "<br>", {});
-    const std::string_view song = Between(rest, "</b>", "<");
-    rest = TextAfterOr(rest, "<br>", {});
-    const std::string_view duration = Trimmed(Between(rest, "</b>", "<"));
+  while (scan.Contains(rest, "<td width=\"561\">")) {
+    const std::string_view performer = Between(scan, rest, "</b><font size=\"2\">", "<");
+    rest = scan.AfterOr(rest, "<br>", {});
+    const std::string_view song = Between(scan, rest, "</b>", "<");
+    rest = scan.AfterOr(rest, "<br>", {});
+    const std::string_view duration = Trimmed(Between(scan, rest, "</b>", "<"));
     const std::string address =
-        Concat({"http://", KarakortWebHost, "/", Between(rest, "<a href=\"", "\"")});
+        Concat({"http://", KarakortWebHost, "/", Between(scan, rest, "<a href=\"", "\"")});
     page.Add(Concat({performer, " - ", song}), {}, address, duration);
-    rest = TextAfterOr(rest, "<td width=\"561\">", {});
+    rest = scan.AfterOr(rest, "<td width=\"561\">", {});
   }
   page.MarkAndRefresh();
 }

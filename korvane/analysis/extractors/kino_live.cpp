@@ -32,14 +32,15 @@ void ReadKinoLivePlaylist(PageAnalysis& page, std::string_view text) {
   if (!IsAwaitedDocument(page, text, "\"comment\"")) return;
   const std::string pageTitle = page.Page().DocumentTitle();
   const std::string_view film = TextBeforeOr(pageTitle, " \xC2\xBB", pageTitle);
-  while (Contains(text, "\"comment\"")) {
+  MarkerScan scan(text);
+  while (scan.Contains(text, "\"comment\"")) {
     // A marker missing here would leave the text as it was; the playlist ends there.
-    if (!Contains(text, "\"comment\":\"")) break;
-    text = TextAfter(text, "\"comment\":\"");
-    const std::string comment = ReplaceAll(TextBefore(text, "\""), "?", "");
-    if (!Contains(text, "\"file\":\"")) break;
-    text = TextAfter(text, "\"file\":\"");
-    const std::string_view file = TextBefore(text, "\"");
+    if (!scan.Contains(text, "\"comment\":\"")) break;
+    text = scan.After(text, "\"comment\":\"");
+    const std::string comment = ReplaceAll(scan.Before(text, "\""), "?", "");
+    if (!scan.Contains(text, "\"file\":\"")) break;
+    text = scan.After(text, "\"file\":\"");
+    const std::string_view file = scan.Before(text, "\"");
     page.Add(Concat({film, " - ", comment}), {}, file);
   }
   page.MarkAndRefresh();

@@ -9,13 +9,16 @@ using namespace cut;
 
 void ExtractRealmusic(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
+  MarkerScan scan(source);
   std::string_view rest = source;
   constexpr std::string_view songLink = "<span>- <a href=\"/songs/";
-  while (Contains(rest, "<span>- <a href=\"")) {
-    const std::string_view id = Between(rest, songLink, "/\"");
+  while (scan.Contains(rest, "<span>- <a href=\"")) {
+    const std::string_view id = Between(scan, rest, songLink, "/\"");
     const std::string address = Concat({"http://", RealmusicFilesHost, "/files/", id, "/", id, ".mp3"});
+    // The song link with its id is a marker of its own for each row: a plain search, which
+    // ends at that row's link.
     rest = TextAfterOr(rest, Concat({songLink, id}), {});
-    const std::string name = StripTags(Between(rest, ">", "</a"));
+    const std::string name = StripTags(Between(scan, rest, ">", "</a"));
     page.Add(name, {}, address);
   }
   page.MarkAndRefresh();

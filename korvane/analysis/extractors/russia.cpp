@@ -21,16 +21,17 @@ void ReadRussiaDocument(PageAnalysis& page, std::string_view text) {
   if (!IsAwaitedDocument(page, text, "<formats>")) return;
   const std::string_view title = ElementValue(text, "title");
   std::string_view list = ElementValue(text, "formats");
-  while (Contains(list, "<format ")) {
-    const std::string_view format = Between(list, "<format ", "</format>");
+  MarkerScan scan(text);
+  while (scan.Contains(list, "<format ")) {
+    const std::string_view format = Between(scan, list, "<format ", "</format>");
     if (Contains(format, "type=\"video\"")) {
       std::string name(AttributeValue(format, "name"));
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const std::string address = Concat({"http://", Between(list, "http://", "?")});
-      list = TextAfterOr(list, "</format>", {});
+      const std::string address = Concat({"http://", Between(scan, list, "http://", "?")});
+      list = scan.AfterOr(list, "</format>", {});
       page.Add(Concat({title, " [", name, "]"}), {}, address);
     } else {
-      list = TextAfterOr(list, "</format>", {});
+      list = scan.AfterOr(list, "</format>", {});
     }
   }
   page.MarkAndRefresh();

@@ -9,12 +9,14 @@ using namespace cut;
 
 void ExtractSoundCloud(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
+  MarkerScan scan(source);
   std::string_view rest = source;
-  while (Contains(rest, "bufferTracks.push({")) {
-    rest = TextAfterOr(rest, "bufferTracks.push({", {});
-    const std::string_view uid = Between(rest, "\"uid\":\"", "\"");
-    const std::string_view token = Between(rest, "\"token\":\"", "\"");
-    const std::string title = UnescapeU00(ReplaceAll(Between(rest, "\"title\":\"", "\""), "_", " "));
+  while (scan.Contains(rest, "bufferTracks.push({")) {
+    rest = scan.AfterOr(rest, "bufferTracks.push({", {});
+    const std::string_view uid = Between(scan, rest, "\"uid\":\"", "\"");
+    const std::string_view token = Between(scan, rest, "\"token\":\"", "\"");
+    const std::string title =
+        UnescapeU00(ReplaceAll(Between(scan, rest, "\"title\":\"", "\""), "_", " "));
     // A track without its stream keys ends the list; the tracks before it are shown.
     if (uid.empty() || token.empty()) break;
     page.Add(title, {},

@@ -9,13 +9,14 @@ using namespace cut;
 
 void ExtractVPleer(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
+  MarkerScan scan(markup);
   std::string_view rest = markup;
-  while (Contains(rest, "<LI id=audio")) {
-    rest = TextAfterOr(rest, "<LI id=audio", {});
-    const std::string_view path = Between(rest, "'/", "'");
-    const std::string_view artist = Between(rest, ";a=", "&");
-    const std::string_view song = Between(rest, ";s=", "\"");
-    const std::string_view duration = Between(rest, "class=time>", "<");
+  while (scan.Contains(rest, "<LI id=audio")) {
+    rest = scan.AfterOr(rest, "<LI id=audio", {});
+    const std::string_view path = Between(scan, rest, "'/", "'");
+    const std::string_view artist = Between(scan, rest, ";a=", "&");
+    const std::string_view song = Between(scan, rest, ";s=", "\"");
+    const std::string_view duration = Between(scan, rest, "class=time>", "<");
     // A row without a performer ends the list; the rows before it are shown all the same.
     if (artist.empty()) break;
     page.Add(artist, song, Concat({"http://", VPleerWebHost, "/", path}), duration);

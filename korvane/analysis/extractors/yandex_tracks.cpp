@@ -43,16 +43,17 @@ std::optional<std::vector<YandexTrack>> TracksOfPage(std::string_view pageText) 
   const std::string text = ReplaceAll(pageText, "&quot;", "\"");
   if (!Contains(text, "tracks:[{\"id\":\"") && !Contains(text, "return {\"id")) return std::nullopt;
   std::vector<YandexTrack> tracks;
+  MarkerScan scan(text);
   std::string_view rest = text;
-  while (Contains(rest, "{\"id\":\"")) {
-    rest = TextAfter(rest, "{\"id\":\"");
+  while (scan.Contains(rest, "{\"id\":\"")) {
+    rest = scan.After(rest, "{\"id\":\"");
     // The part of the track object before its duration.
-    const std::string_view record = TextBeforeOr(rest, "\"duration\":\"", {});
+    const std::string_view record = scan.BeforeOr(rest, "\"duration\":\"", {});
     YandexTrack track;
-    track.id = TextBefore(record, "\"");
-    track.artist = Between(record, "artist\":\"", "\"");
-    track.title = Between(record, "title\":\"", "\"");
-    track.album = TextBefore(TextAfter(record, "album_id\":\""), "\"");
+    track.id = scan.Before(record, "\"");
+    track.artist = Between(scan, record, "artist\":\"", "\"");
+    track.title = Between(scan, record, "title\":\"", "\"");
+    track.album = scan.Before(scan.After(record, "album_id\":\""), "\"");
     tracks.push_back(std::move(track));
   }
   return tracks;
