@@ -109,17 +109,10 @@ LinksPane::~LinksPane() {
 }
 
 void LinksPane::InstallScripts() {
-  QWebEngineScript channel;
-  channel.setName(QStringLiteral("korvane-webchannel"));
-  channel.setSourceCode(WebChannelScript());
-  channel.setWorldId(QWebEngineScript::ApplicationWorld);
-  channel.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  channel.setRunsOnSubFrames(false);
-  page_->scripts().insert(channel);
-
+  // One script: the engine does not keep the order of scripts injected at the same point.
   QWebEngineScript sink;
   sink.setName(QStringLiteral("korvane-pane-sink"));
-  sink.setSourceCode(QString::fromUtf8(kPaneScript));
+  sink.setSourceCode(WebChannelScript() + QString::fromUtf8(kPaneScript));
   sink.setWorldId(QWebEngineScript::ApplicationWorld);
   sink.setInjectionPoint(QWebEngineScript::DocumentCreation);
   sink.setRunsOnSubFrames(false);

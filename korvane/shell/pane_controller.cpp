@@ -170,16 +170,14 @@ void PaneController::InstallPageClickSink() {
   pageChannel_ = new QWebChannel(this);
   pageChannel_->registerObject(QStringLiteral("korvanePage"), bridge);
   page->setWebChannel(pageChannel_, QWebEngineScript::ApplicationWorld);
-  for (const auto& [name, source] : {std::pair{"korvane-page-webchannel", WebChannelScript()},
-                                     std::pair{"korvane-page-click-sink", QString::fromUtf8(kPageClickScript)}}) {
-    QWebEngineScript script;
-    script.setName(QString::fromLatin1(name));
-    script.setSourceCode(source);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(true);
-    page->scripts().insert(script);
-  }
+  // One script: the engine does not keep the order of scripts injected at the same point.
+  QWebEngineScript script;
+  script.setName(QStringLiteral("korvane-page-click-sink"));
+  script.setSourceCode(WebChannelScript() + QString::fromUtf8(kPageClickScript));
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setRunsOnSubFrames(true);
+  page->scripts().insert(script);
   connect(bridge, &PageClickBridge::Clicked, this, &PaneController::PageClicked);
 }
 

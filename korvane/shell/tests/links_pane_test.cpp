@@ -1,0 +1,313 @@
+// The links pane in a real main window on the real engine: a service page's media, served by a
+// local nginx, end up in the pane with their probed sizes; a click hands the entry over exactly;
+// the pane menu acts on the entry under the cursor; the pane never navigates; long lists show.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "common/launcher.h"
+#include "common/test_folder.h"
+#include "korvane/shell/analysis_host.h"
+#include "korvane/shell/links_pane.h"
+#include "korvane/shell/main_window.h"
+#include "korvane/shell/page_browser.h"
+#include "korvane/shell/pane_controller.h"
+#include "korvane/shell/shell.h"
+#include "korvane/shell/tests/engine_test_main.h"
+
+using korvane::shell::testing::At;
+using korvane::shell::testing::Server;
+
+namespace korvane::shell {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A program folder with the tables probing reads, its own state and a recording launcher.
+struct Program {
+  TestFolder folder;
+  RecordingLauncher launcher;
+  std::unique_ptr<Shell> shell;
+
+  explicit Program(bool probe = true) {
+    for (const char* table : {"mim.txt", "sgn.txt"})
+      std::filesystem::copy_file(std::filesystem::path(KORVANE_PROGRAM_DIR) / table, folder / table);
+    ShellOptions o;
+    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
+    o.userStorePath = folder / "user.ini";
+    o.engineCacheFolder = folder / "cache/";
+    o.persistentProfile = false;
+    o.interactive = false;
+    o.probe = probe;
+    o.launcher = &launcher;
+    shell = std::make_unique<Shell>(o);
+  }
+  ~Program() { shell.reset(); }
+};
+
+LinksPane* PaneOf(MainWindow* w) { return w->findChild<LinksPane*>(); }
+
+// Runs a script in the pane's isolated world and waits for its value.
+QVariant PaneEval(MainWindow* w, const QString& script) {
+  std::optional<QVariant> result;
+  PaneOf(w)->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                   [&result](const QVariant& v) { result = v; });
+  (void)QTest::qWaitFor([&] { return result.has_value(); }, 10000);
+  return result.value_or(QVariant());
+}
+
+QString PaneHtml(MainWindow* w) { return PaneEval(w, QStringLiteral("document.documentElement.outerHTML")).toString(); }
+
+// The centre of the pane element with that id, in the view's coordinates.
+QPoint CentreOf(MainWindow* w, const QString& id) {
+  const QVariantList r =
+      PaneEval(w, QStringLiteral("(function () { var e = document.getElementById('%1'); if (!e) return [];"
+                                 " e.scrollIntoView(); var r = e.getBoundingClientRect();"
+                                 " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                      .arg(id))
+          .toList();
+  if (r.size() != 2) return {-1, -1};
+  return QPoint(qRound(r[0].toDouble()), qRound(r[1].toDouble()));
+}
+
+void Click(MainWindow* w, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
+  QWidget* target = PaneOf(w)->focusProxy();
+  QTest::mouseMove(target, at);
+  QTest::mousePress(target, button, {}, at);
+  QTest::mouseRelease(target, button, {}, at);
+}
+
+// Fields of the link line in "d.dat": address, "1", title, page, kind.
+std::vector<std::string> HandOffFields(const std::string& dat) {
+  std::vector<std::string> out;
+  if (dat.size() < 3 + 12 || dat.compare(0, 3, "1\r\n") != 0) return out;
+  std::string line = dat.substr(3);
+  if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) return out;
+  line.resize(line.size() - 2);
+  const std::string r = line.substr(0, 11);
+  if (line[11] != '@') return out;
+  std::string rest = line.substr(12);
+  for (std::size_t at; (at = rest.find(r)) != std::string::npos; rest.erase(0, at + r.size()))
+    out.push_back(rest.substr(0, at));
+  out.push_back(rest);
+  return out;
+}
+
+std::string Media(const std::string& path) { return Server()->Url(path); }
+
+}  // namespace
+
+class LinksPaneTest : public QObject {
+  Q_OBJECT
+
+  // A service page listing two songs whose files the local server holds.
+  QString ServePlaylist() {
+    Server()->WriteFile("m/one.mp3", std::string(1572864, 'a'));
+    Server()->WriteFile("m/two.mp3", std::string(3000, 'b'));
+    Server()->WriteFile(
+        "songs.html",
+        "<html><head><title>Songs</title></head><body><div class=audioList>"
+        "<div class=audioSong title=\"Artist - One\" url=\"" + Media("/m/one.mp3") + "\"></div>"
+        "<div class=audioTime>3:45</div>"
+        "<div class=audioSong title=\"Artist - Two &amp; more\" url=\"" + Media("/m/two.mp3") + "\"></div>"
+        "<div class=audioTime>0:05</div></div></body></html>");
+    return At("vkontakte.test", "/songs.html");
+  }
+
+  // Opens the playlist and waits until both entries are probed and the pane shows them.
+  MainWindow* OpenProbed(Program& p) {
+    MainWindow* w = p.shell->OpenWindow(ServePlaylist().toStdString());
+    auto& links = w->Host().Links();
+    const bool probed = QTest::qWaitFor(
+        [&] {
+          return links.AllShownLinks.size() == 2 && !links.AllShownLinks[0].sub[3].empty() &&
+                 !links.AllShownLinks[1].sub[3].empty() && w->Pane().Probes().Idle() && !PaneOf(w)->Loading();
+        },
+        20000);
+    return probed ? w : nullptr;
+  }
+
+ private slots:
+  void probedSizesReachThePane() {
+    Program p;
+    MainWindow* w = OpenProbed(p);
+    QVERIFY(w);
+    const QString html = PaneHtml(w);
+    QVERIFY2(html.contains(QStringLiteral("<td class=\"r\">1.50&nbsp;М</td>")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("<td class=\"r\">2&nbsp;Кб</td>")), qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral(">Artist - Two &amp; more</a>")));
+    QCOMPARE(PaneOf(w)->CurrentAddress().scheme(), QStringLiteral("korvane-pane"));
+    // The probes asked the server, once per file.
+    const std::string log = Server()->AccessLog();
+    QVERIFY(log.find("/m/one.mp3") != std::string::npos);
+    QVERIFY(log.find("/m/two.mp3") != std::string::npos);
+  }
+
+  void clickHandsTheEntryOverAndThePaneStays() {
+    Program p;
+    MainWindow* w = OpenProbed(p);
+    QVERIFY(w);
+    const QUrl shown = PaneOf(w)->page()->url();
+    const std::string dat = p.folder / "d.dat";
+
+    // "Использовать Dramlet" is on by default: the row goes to Dramlet through d.dat.
+    const QPoint first = CentreOf(w, QStringLiteral("lst1"));
+    QVERIFY(first.x() >= 0);
+    Click(w, first);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
+    QCOMPARE(p.launcher.started, std::vector<std::string>{p.folder / "Dramlet"});
+    const auto& row = w->Host().Links().ShownLinks[0];
+    const std::vector<std::string> expected = {Media("/m/one.mp3"), "1", "Artist - One",
+                                               ServePlaylist().toStdString(), row.sub[7].empty() ? "-" : row.sub[7]};
+    QCOMPARE(HandOffFields(ReadFile(dat)), expected);
+
+    // With it off, the entry opens in a new window.
+    w->findChild<QAction*>(QStringLiteral("Dml"))->setChecked(false);
+    Click(w, CentreOf(w, QStringLiteral("lst2")));
+    QTRY_COMPARE_WITH_TIMEOUT(p.launcher.started.size(), std::size_t(2), 10000);
+    QCOMPARE(p.launcher.started[1], p.folder / "korvane");
+    QCOMPARE(ReadFile(p.folder / "data.dat"), Media("/m/two.mp3") + "\r\n");
+
+    // Clicks act only through the handler: the pane is still on its own page and opened nothing.
+    QTest::qWait(300);
+    QCOMPARE(PaneOf(w)->page()->url(), shown);
+    QCOMPARE(p.shell->Windows().size(), std::size_t(1));
+  }
+
+  void paneMenuActsOnTheEntryUnderTheCursor() {
+    Program p;
+    MainWindow* w = OpenProbed(p);
+    QVERIFY(w);
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PaneMenu"));
+    QVERIFY(menu);
+    auto* copyAddress = w->findChild<QAction*>(QStringLiteral("N3"));
+    auto* remove = w->findChild<QAction*>(QStringLiteral("N50"));
+    auto* copyText = w->findChild<QAction*>(QStringLiteral("N20"));
+
+    Click(w, CentreOf(w, QStringLiteral("lst2")), Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 10000);
+    QCOMPARE(w->Pane().MenuRow(), 1);
+    QVERIFY(copyAddress->isEnabled());
+    QVERIFY(remove->isEnabled());
+    QVERIFY(!copyText->isEnabled());
+    menu->hide();
+    copyAddress->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), Media("/m/two.mp3"));
+
+    remove->trigger();
+    auto& links = w->Host().Links();
+    QCOMPARE(links.PageLinks.RecordCount(), std::size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    const QString html = PaneHtml(w);
+    QVERIFY(!html.contains(QStringLiteral("two.mp3")));
+    QVERIFY(html.contains(QStringLiteral("one.mp3")));
+
+    // Off the entries the row-bound items are off.
+    Click(w, QPoint(PaneOf(w)->width() - 5, PaneOf(w)->height() - 5), Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 10000);
+    QCOMPARE(w->Pane().MenuRow(), -1);
+    QVERIFY(!copyAddress->isEnabled());
+    QVERIFY(!remove->isEnabled());
+    menu->hide();
+
+    // Clearing shows the empty-pane page.
+    w->findChild<QAction*>(QStringLiteral("N22"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(PaneHtml(w).contains(QStringLiteral("F.A.Q</a>.")), 10000);
+    QCOMPARE(links.LinkListState, 0);
+  }
+
+  void thousandsOfLinksStillShow() {
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow("about:blank");
+    auto& links = w->Host().Links();
+    const int n = 6000;
+    const std::string title(300, 'x');  // about 3 MB of rows: above what setHtml takes
+    for (int i = 0; i < n; ++i)
+      links.AddMediaLink(title, "", "http://media.test/" + std::to_string(i) + ".flv", "", "", "about:blank", "-", "",
+                         true);
+    links.UpdateMemo(links.LinkListState);
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 30000);
+    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), n);
+    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementById('lst6000').getAttribute('href')")).toString(),
+             QStringLiteral("http://media.test/5999.flv"));
+  }
+
+  void scrollPositionSurvivesARedraw() {
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow("about:blank");
+    auto& links = w->Host().Links();
+    for (int i = 0; i < 200; ++i)
+      links.AddMediaLink("t" + std::to_string(i), "", "http://media.test/" + std::to_string(i) + ".flv", "", "",
+                         "about:blank", "-", "", true);
+    links.UpdateMemo(links.LinkListState);
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    PaneEval(w, QStringLiteral("window.scrollTo(0, 700); 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(PaneOf(w)->page()->scrollPosition().y() > 600, 5000);
+    // A redraw (as after a probe batch) keeps it; a sort starts at the top.
+    auto& controller = w->Pane();
+    controller.SavePaneScroll();
+    controller.RenderPane();
+    controller.RestorePaneScroll();
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PaneEval(w, QStringLiteral("window.scrollY")).toInt(), 700, 5000);
+    links.Sort(SortKey::Performer);
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(PaneEval(w, QStringLiteral("window.scrollY")).toInt(), 0);
+  }
+
+  void facebookVideoLinksOpenInANewWindow() {
+    Server()->WriteFile("fb.html",
+                        "<html><body><a id=v href=\"http://www.facebook.com/video/video.php?v=42\">clip</a>"
+                        "<a id=o href=\"http://www.facebook.com/video/other.php?v=42\" onclick=\"return false\">other</a>"
+                        "</body></html>");
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow(At("page.test", "/fb.html").toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->isLoading() && w->Page()->url().path() == QStringLiteral("/fb.html"), 15000);
+    w->Page()->runJavaScript(QStringLiteral("document.getElementById('o').click()"));
+    QTest::qWait(500);
+    QVERIFY(p.launcher.started.empty());
+    w->Page()->runJavaScript(QStringLiteral("document.getElementById('v').click()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
+    QCOMPARE(p.launcher.started[0], p.folder / "korvane");
+    QCOMPARE(ReadFile(p.folder / "data.dat"), std::string("http://www.facebook.com/video/video.php?v=42\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
+  }
+
+  void interceptedTorrentGoesToDramletWithItsLinkTitle() {
+    Server()->WriteFile("t.html",
+                        "<html><body><a id=t title=\"My clip\" href=\"/files/abc.torrent\">get</a></body></html>");
+    Server()->WriteFile("files/abc.torrent", "d8:announce0:e");
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow(At("page.test", "/t.html").toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->isLoading() && w->Page()->url().path() == QStringLiteral("/t.html"), 15000);
+    w->Page()->runJavaScript(QStringLiteral("document.getElementById('t').click()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
+    QCOMPARE(p.launcher.started[0], p.folder / "Dramlet");
+    const auto fields = HandOffFields(ReadFile(p.folder / "d.dat"));
+    QCOMPARE(fields, (std::vector<std::string>{At("page.test", "/files/abc.torrent").toStdString(), "1", "My clip",
+                                               At("page.test", "/t.html").toStdString(), "ator"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
+  }
+};
+
+}  // namespace korvane::shell
+
+int main(int argc, char** argv) {
+  return korvane::shell::testing::RunEngineTests<korvane::shell::LinksPaneTest>(argc, argv);
+}
+
+#include "links_pane_test.moc"
