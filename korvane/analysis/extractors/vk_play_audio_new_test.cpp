@@ -3,28 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/sim_clock.h"
+#include "korvane/analysis/extractors/layout_test_page.h"
 
 namespace korvane {
 void ExtractVkPlayAudioNew(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-struct NoSecondary : SecondaryDocuments {
-  void Request(int, const std::string&) override {}
-};
-
-struct Page {
-  ProbeCache cache;
-  ProbeGenerationCounter generation{0};
-  LinkListView view;
-  LinkList links{cache, generation, view};
-  GivenPageTexts texts;
-  SimClock clock;
-  NoSecondary secondary;
-  PageAnalysis analysis{links, texts, clock, secondary};
+struct Page : layout_test::TestPage {
+  Page() : TestPage("") {}
 };
 
 constexpr const char* kPage = "http://vkontakte.ru/audio?id=5";
