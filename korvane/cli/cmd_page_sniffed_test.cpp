@@ -1,26 +1,19 @@
 // korvane-cli page with traffic-watcher reports and with windows started for a Facebook video,
 // run as a user runs it: a copy of the program in a fresh folder, input files beside it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/files.h"
 #include "common/test_folder.h"
+#include "tests/support/run_program.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class SniffedPage : public ::testing::Test {
  protected:
@@ -32,14 +25,11 @@ class SniffedPage : public ::testing::Test {
     ASSERT_TRUE(WriteFileAtomic(dir / name, content));
   }
   // The printed list; the exit code must be 0.
-  std::string Page(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quoted(dir.Path()) + " && ./korvane-cli page --state-dir .";
-    for (const auto& a : args) command += " " + Quoted(a);
-    command += " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << ReadWholeFile(dir / "err.txt").value_or("");
-    return ReadWholeFile(dir / "out.txt").value_or("");
+  std::string Page(std::vector<std::string> args) {
+    args.insert(args.begin(), {"page", "--state-dir", "."});
+    const testing::RunResult r = testing::RunProgram(dir.Path(), "korvane-cli", args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    return r.out;
   }
 
   TestFolder dir;

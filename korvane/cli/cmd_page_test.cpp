@@ -1,32 +1,22 @@
 // korvane-cli page, run as a user runs it: a copy of the program in a fresh folder, input files
 // beside it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/files.h"
 #include "common/test_folder.h"
+#include "tests/support/run_program.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int rc = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = testing::RunResult;
 
 class PageCommand : public ::testing::Test {
  protected:
@@ -37,16 +27,9 @@ class PageCommand : public ::testing::Test {
   void Write(const std::string& name, const std::string& content) {
     ASSERT_TRUE(WriteFileAtomic(dir / name, content));
   }
-  Result Page(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quoted(dir.Path()) + " && ./korvane-cli page";
-    for (const auto& a : args) command += " " + Quoted(a);
-    command += " >out.txt 2>err.txt";
-    Result r;
-    const int status = std::system(command.c_str());
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadWholeFile(dir / "out.txt").value_or("");
-    r.err = ReadWholeFile(dir / "err.txt").value_or("");
-    return r;
+  Result Page(std::vector<std::string> args) {
+    args.insert(args.begin(), "page");
+    return testing::RunProgram(dir.Path(), "korvane-cli", args);
   }
 
   TestFolder dir;

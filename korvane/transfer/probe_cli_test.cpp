@@ -1,13 +1,12 @@
 // korvane-cli probe and download, run as a user runs them: a copy of the program and its
 // tables in a fresh folder, against nginx on loopback.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/files.h"
 #include "common/test_folder.h"
+#include "tests/support/run_program.h"
 #include "korvane/transfer/probe_test_support.h"
 
 namespace korvane {
@@ -15,16 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int rc = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string q = "'";
-  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = testing::RunResult;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -35,15 +25,7 @@ class CliTest : public ::testing::Test {
     testing::WriteProbeFiles(server);
   }
   Result Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quoted(dir.Path()) + " && ./korvane-cli";
-    for (const auto& a : args) command += " " + Quoted(a);
-    command += " >out.txt 2>err.txt";
-    Result r;
-    const int status = std::system(command.c_str());
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadWholeFile(dir / "out.txt").value_or("");
-    r.err = ReadWholeFile(dir / "err.txt").value_or("");
-    return r;
+    return testing::RunProgram(dir.Path(), "korvane-cli", args);
   }
   TestFolder dir;
   testing::NginxServer server{testing::ProbeServerConfig()};
