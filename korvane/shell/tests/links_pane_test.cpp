@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/ini_file.h"
 #include "common/launcher.h"
 #include "common/test_folder.h"
 #include "korvane/shell/analysis_host.h"
@@ -267,6 +268,48 @@ class LinksPaneTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
     QTest::qWait(200);
     QCOMPARE(PaneEval(w, QStringLiteral("window.scrollY")).toInt(), 0);
+  }
+
+  void listMenuCommandsRedrawThePane() {
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow("about:blank");
+    auto& links = w->Host().Links();
+    const std::pair<const char*, const char*> rows[] = {{"b", "3000"}, {"a", "1000"}, {"c", "2000"}, {"d", "1000"}};
+    for (const auto& [name, size] : rows)
+      links.AddMediaLink(name, "", std::string("http://media.test/") + name + ".flv", "", size, "about:blank", "-", "flv",
+                         true);
+    links.UpdateMemo(links.LinkListState);
+    auto hrefOf = [w](int n) {
+      return PaneEval(w, QStringLiteral("document.getElementById('lst%1').getAttribute('href')").arg(n)).toString();
+    };
+    auto settled = [w] { return QTest::qWaitFor([w] { return !PaneOf(w)->Loading(); }, 10000); };
+    // By size and kind, "a" and "d" are one: the later stays.
+    QVERIFY(settled());
+    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), 3);
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("N27"))->isEnabled());
+
+    w->findChild<QAction*>(QStringLiteral("N27"))->trigger();  // size, ascending
+    QVERIFY(settled());
+    QCOMPARE(hrefOf(1), QStringLiteral("http://media.test/d.flv"));
+    QCOMPARE(hrefOf(3), QStringLiteral("http://media.test/b.flv"));
+
+    auto* identical = w->findChild<QAction*>(QStringLiteral("N2"));
+    identical->trigger();  // off: every row again, in the store's order
+    QVERIFY(!identical->isChecked());
+    QVERIFY(settled());
+    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), 4);
+    QCOMPARE(hrefOf(2), QStringLiteral("http://media.test/a.flv"));
+    QCOMPARE(IniFile(p.folder / "FINI.ini").ReadBool("mm", "mm2b", true), false);
+
+    // Choosing a rule switches the removal back on, and its item shows it.
+    w->findChild<QAction*>(QStringLiteral("N16"))->trigger();  // by title: all differ
+    QVERIFY(identical->isChecked());
+    QVERIFY(settled());
+    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), 4);
+
+    w->findChild<QAction*>(QStringLiteral("N57"))->trigger();  // clear
+    QTRY_VERIFY_WITH_TIMEOUT(PaneHtml(w).contains(QStringLiteral("F.A.Q</a>.")), 10000);
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("N57"))->isEnabled());
   }
 
   void facebookVideoLinksOpenInANewWindow() {
