@@ -115,7 +115,10 @@ AnalysisHost::AnalysisHost(PageBrowser* page, LinkListView& view)
       analysis_(std::make_unique<PageAnalysis>(links_, snapshot_, timers_, secondary_, view)),
       fetcher_(new SourceFetcher(page)) {}
 
-AnalysisHost::~AnalysisHost() = default;
+AnalysisHost::~AnalysisHost() {
+  // A save still running must not call back into this host.
+  delete fetcher_;
+}
 
 void AnalysisHost::Run(std::function<void(PageAnalysis&)> call) {
   queue_.push_back(std::move(call));
@@ -145,7 +148,9 @@ void AnalysisHost::Next() {
     return;
   }
   const int document = document_;
-  fetcher_->Fetch([this, document](std::optional<QByteArray> bytes) {
+  QPointer<AnalysisHost> self = this;
+  fetcher_->Fetch([this, self, document](std::optional<QByteArray> bytes) {
+    if (!self) return;
     // A document whose source cannot be saved is not asked again: it reads as empty.
     if (document == document_) {
       sourceBytes_ = bytes.value_or(QByteArray());

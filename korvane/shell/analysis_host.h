@@ -112,7 +112,7 @@ class AnalysisHost : public QObject {
   QtTimers timers_;
   SecondaryBrowser secondary_;
   std::unique_ptr<PageAnalysis> analysis_;
-  SourceFetcher* fetcher_;
+  QPointer<SourceFetcher> fetcher_;  // a child of the page
 
   std::deque<std::function<void(PageAnalysis&)>> queue_;
   bool running_ = false;
