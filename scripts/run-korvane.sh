@@ -7,7 +7,8 @@ bash scripts/build.sh default
 if [ -x build/bin/korvane ]; then
   [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a build/bin/korvane "$@"
+    # A screen the designed window fits on (xvfb-run's default is 640x480 at 8 bits).
+    exec xvfb-run -a -s "-screen 0 1280x800x24" build/bin/korvane "$@"
   fi
   exec build/bin/korvane "$@"
 fi

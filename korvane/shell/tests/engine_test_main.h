@@ -24,7 +24,7 @@ inline QString At(const char* host, const QString& path) {
 template <class TestObject>
 int RunEngineTests(int argc, char** argv) {
   korvane::testing::NginxServer server(
-      {}, "  types { text/html html htm; text/xml xml; text/plain txt; application/x-bittorrent torrent; }\n");
+      "    location /xml/ { default_type text/xml; }\n", "  types { text/html html htm; text/xml xml; text/plain txt; application/x-bittorrent torrent; }\n");
   if (!server.Start()) {
     std::fprintf(stderr, "nginx: %s\n", server.Error().c_str());
     return 1;

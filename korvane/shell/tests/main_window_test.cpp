@@ -215,6 +215,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(links.LinkListState, 0);
   }
 
+  void secondaryDocumentYieldsEntries() {
+    // The page names its player document; the hidden secondary browser loads it.
+    Server()->WriteFile("tv.html",
+                        "<html><head><title>Clip page</title></head><body>"
+                        "<script>var cnl_id = '7'; var obj_id = '42';</script></body></html>");
+    Server()->WriteFile("xml/single.php",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<videos><video_task name=\"Клип\" "
+                        "bigmp4=\"http://v.test/big.mp4\" file=\"http://v.test/f.flv\"/></videos>");
+    Program p;
+    MainWindow* w = p.Open(At("www.tvigle.test", "/tv.html").toStdString());
+    auto& links = w->Host().Links();
+    QTRY_COMPARE_WITH_TIMEOUT(links.PageLinks.RecordCount(), std::size_t(2), 15000);
+    QCOMPARE(links.PageLinks.Field(0, LinkField::Title), std::string("Клип [HQ]"));
+    QCOMPARE(links.PageLinks.Field(1, LinkField::Address), std::string("http://v.test/f.flv"));
+    QVERIFY(Server()->AccessLog().find("/xml/single.php?obj=42&cnl=7") != std::string::npos);
+  }
+
   void secondStartHandsItsAddressOver() {
     const QString name = QStringLiteral("korvane-test-%1").arg(QCoreApplication::applicationPid());
     SingleInstance running(name);
