@@ -215,6 +215,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(links.LinkListState, 0);
   }
 
+  void outdatedBrowserNoticeIsHidden() {
+    Server()->WriteFile("notice.html",
+                        "<html><head><title>VK</title></head><body><div>x</div>"
+                        "<div id=\"bad_browser\">Your browser is outdated</div></body></html>");
+    Program p;
+    MainWindow* w = p.Open(At("vkontakte.test", "/notice.html").toStdString());
+    QString display;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          w->Page()->runJavaScript(QStringLiteral("document.getElementById('bad_browser').style.display"),
+                                   [&display](const QVariant& v) { display = v.toString(); });
+          QTest::qWait(100);
+          return display == QStringLiteral("none");
+        },
+        15000));
+    QCOMPARE(w->Host().Analysis().BadBrowserPage, At("vkontakte.test", "/notice.html").toStdString());
+  }
+
   void secondaryDocumentYieldsEntries() {
     // The page names its player document; the hidden secondary browser loads it.
     Server()->WriteFile("tv.html",
