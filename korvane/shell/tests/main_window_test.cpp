@@ -2,6 +2,9 @@
 // windows, intercepted addresses, the analysis of service pages, and the hand-over of a second
 // start to the running process.
 #include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,7 +18,9 @@
 
 #include "common/open_in_new_window.h"
 #include "common/test_folder.h"
+#include "korvane/shell/about_dialog.h"
 #include "korvane/shell/analysis_host.h"
+#include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
@@ -248,6 +253,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(links.PageLinks.Field(0, LinkField::Title), std::string("Клип [HQ]"));
     QCOMPARE(links.PageLinks.Field(1, LinkField::Address), std::string("http://v.test/f.flv"));
     QVERIFY(Server()->AccessLog().find("/xml/single.php?obj=42&cnl=7") != std::string::npos);
+  }
+
+  void messageDialogRelabelsButtonsAndShowsPlainText() {
+    QStringList seen;
+    Qt::TextFormat format = Qt::RichText;
+    QTimer::singleShot(200, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      format = box->textFormat();
+      seen << box->text() << box->button(QMessageBox::Ok)->text() << box->button(QMessageBox::Cancel)->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    const QString outside = QString::fromStdString(ExpandLineMarks("<b>New</b> version___Install?___"));
+    const int result = ShowMessageDialog(nullptr, outside, QStringLiteral("Korvane"), 0, {QStringLiteral("Да"), QStringLiteral("Нет")},
+                                         QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(result, int(QMessageBox::Cancel));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(seen, (QStringList{QStringLiteral("<b>New</b> version\r\nInstall?"), QStringLiteral("Да"), QStringLiteral("Нет")}));
   }
 
   void secondStartHandsItsAddressOver() {
