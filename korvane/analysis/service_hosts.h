@@ -32,4 +32,11 @@ inline constexpr std::string_view TvigleWebHost = "www.tvigle.ru";
 inline constexpr std::string_view RutubeVideoHost = "video.rutube.ru";
 inline constexpr std::string_view RutubePlaylistHost = "bl.rutube.ru";
 
+// Hosts the shell's address aliases and navigation rules name.
+inline constexpr std::string_view MyWorldWebHost = "my.mail.ru";
+inline constexpr std::string_view MailVideoHost = "video.mail.ru";
+inline constexpr std::string_view FacebookWebHost = "www.facebook.com";
+inline constexpr std::string_view DilandauWebHost = "www.dilandau.eu";
+inline constexpr std::string_view CorbinaTvWebHost = "tv.corbina.ru";
+
 }  // namespace korvane

@@ -16,7 +16,8 @@
 #include "korvane/cli/commands.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/pane_page.h"
-#include "korvane/shell/core/hosts.h"
+#include "common/maker_site.h"
+#include "korvane/analysis/service_hosts.h"
 #ifdef KORVANE_WITH_GUI
 #include "korvane/shell/headless_load.h"
 #endif
@@ -130,7 +131,7 @@ int Run(const Options& options) {
   // The command plays a window started for this address: a Facebook video address raises the
   // flag the Facebook extractor acts on, as the start of a new window does.
   {
-    const std::string video = std::string(shell::FacebookWebHost) + "/video/video.php?v=";
+    const std::string video = std::string(FacebookWebHost) + "/video/video.php?v=";
     const std::string& url = analysis.CurrentPageAddress;
     analysis.FacebookVideoStart = url.rfind(video, 0) == 0 || url.rfind("http://" + video, 0) == 0;
   }
@@ -166,7 +167,7 @@ int Run(const Options& options) {
     texts.hint = ini.ReadString("bdy", "hnt", texts.hint);
     texts.pageHint = ini.ReadString("bdy", "hntop", texts.pageHint);
     texts.decimalSeparator = UserDecimalSeparator();
-    const std::string empty = ini.ReadString("bdy", "empt", EmptyPanePage(shell::MakerSite));
+    const std::string empty = ini.ReadString("bdy", "empt", EmptyPanePage(MakerSite));
     if (!WriteFileAtomic(*paneFile, PanePageForStore(links, texts, empty)))
       return Failure(kName, "cannot write " + *paneFile);
   }

@@ -34,7 +34,8 @@
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/core/address_aliases.h"
-#include "korvane/shell/core/hosts.h"
+#include "common/maker_site.h"
+#include "korvane/analysis/service_hosts.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
@@ -65,7 +66,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   auto& ini = shell_.Settings();
 
   // Settings and interface texts.
-  const std::string vk = "http://" + std::string(VkontakteWebHost);
+  const std::string vk = "http://" + std::string(VkontakteDomain);
   homePage_ = ToNavigationAddress(ini.ReadString("mm", "homepage", vk));
   videoSearchPage_ = ToNavigationAddress(ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"));
   audioSearchPage_ = ToNavigationAddress(ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio"));

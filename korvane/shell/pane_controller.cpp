@@ -15,7 +15,8 @@
 
 #include "common/open_in_new_window.h"
 #include "korvane/links/pane_page.h"
-#include "korvane/shell/core/hosts.h"
+#include "common/maker_site.h"
+#include "korvane/analysis/service_hosts.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"

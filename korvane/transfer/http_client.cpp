@@ -1,5 +1,7 @@
 #include "korvane/transfer/http_client.h"
 
+#include "common/maker_site.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -18,8 +20,8 @@ std::string HostOf(const std::string& entry) { return entry.substr(0, entry.find
 }  // namespace
 
 std::string ProgramUserAgent() {
-  return "Mozilla/4.0 (compatible; Windows NT 5.1; <a href=\"" + std::string(MakerSiteAddress) +
-         "\">Dramlet</a>)";
+  return "Mozilla/4.0 (compatible; Windows NT 5.1; <a href=\"" + std::string(MakerSite) +
+         "/\">Dramlet</a>)";
 }
 
 CurlHandle::CurlHandle(const HttpOptions& options) : options_(options) {

@@ -10,9 +10,6 @@ struct curl_slist;
 
 namespace korvane {
 
-// The maker's site, named in the user agent so the traffic watcher can skip our own requests.
-inline constexpr std::string_view MakerSiteAddress = "http://korvane.halvenor.example/";
-
 // "Mozilla/4.0 (compatible; Windows NT 5.1; <a href="SITE">Dramlet</a>)".
 std::string ProgramUserAgent();
 

@@ -3,7 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "korvane/shell/core/hosts.h"
+#include "common/maker_site.h"
+#include "korvane/analysis/service_hosts.h"
 
 namespace korvane::shell {
 namespace {
@@ -14,7 +15,7 @@ struct AliasRow {
 
 const std::array<AliasRow, 7>& Rows() {
   static const std::array<AliasRow, 7> rows = [] {
-    const std::string v = "http://" + std::string(VkontakteWebHost);
+    const std::string v = "http://" + std::string(VkontakteDomain);
     const std::string m = "http://" + std::string(MyWorldWebHost);
     const std::string w = "http://" + std::string(MailVideoHost);
     return std::array<AliasRow, 7>{{

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "korvane/shell/core/hosts.h"
+#include "common/maker_site.h"
+#include "korvane/analysis/service_hosts.h"
 
 namespace korvane::shell {
 namespace {
