@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace cachesearch {
 
@@ -14,19 +16,41 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Names as the platform's own file system lists them: ignoring case, then by bytes. readdir's
+// order changes from one file system to the next, and which file of a size the search meets
+// first must not.
+bool ListingOrder(const std::string& a, const std::string& b) {
+  const bool less = std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Upper(x) < Upper(y); });
+  if (less) return true;
+  const bool greater = std::lexicographical_compare(
+      b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) { return Upper(x) < Upper(y); });
+  return !greater && a < b;
+}
+
+}  // namespace
+
 bool WalkFolder(const std::string& folder, const WalkControl& control, const FileVisitor& visit) {
   if (control.checkOnEnter && !control.Continue()) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return true;
-  bool first = true;
+  std::vector<std::string> names;
   while (dirent* d = ::readdir(dir.get())) {
+    std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), ListingOrder);
+  bool first = true;
+  for (const std::string& name : names) {
     if (!first && !control.Continue()) return false;
     first = false;
-    const std::string name = d->d_name;
-    if (name == "." || name == "..") continue;
     const std::string path = JoinPath(folder, name);
     struct stat st {};
-    if (::fstatat(::dirfd(dir.get()), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
       // A link to a file counts as that file; a link to a folder is left alone.
       if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;

@@ -25,7 +25,8 @@ class WalkTree : public ::testing::Test {
     }
     fs::create_directories(root_ / "bare");
     fs::create_directory_symlink(root_, root_ / "sub/loop");  // must not be followed
-    fs::create_symlink(root_ / "a", root_ / "link-to-a");
+    // Listed before "a", so a clear removes the link while its file is still there.
+    fs::create_symlink(root_ / "a", root_ / "0-link-to-a");
     fs::create_symlink(root_ / "nothing", root_ / "dangling");  // cannot be read: skipped
   }
 
@@ -47,7 +48,7 @@ TEST_F(WalkTree, VisitsEveryFileDepthFirst) {
   EXPECT_TRUE(done);
   EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()),
             (std::set<std::string>{"a", "b", "sub/c", "sub/d", "sub/deep/e", "other/f",
-                                   "empty/.keep", "link-to-a"}));
+                                   "empty/.keep", "0-link-to-a"}));
   // Depth first: the files under each folder come in one unbroken run.
   for (const char* dir : {"sub/", "sub/deep/", "other/"}) {
     std::vector<std::size_t> at;
@@ -56,6 +57,19 @@ TEST_F(WalkTree, VisitsEveryFileDepthFirst) {
     ASSERT_FALSE(at.empty());
     EXPECT_EQ(at.back() - at.front() + 1, at.size()) << dir;
   }
+}
+
+TEST_F(WalkTree, ListsEachFolderByNameIgnoringCase) {
+  // Which file of a wanted size the search meets first must not depend on the file system.
+  for (const char* f : {"sub/B", "sub/a", "sub/C/x", "sub/b"}) {
+    fs::create_directories((root_ / f).parent_path());
+    std::ofstream(root_ / f) << f;
+  }
+  std::vector<std::string> inSub;
+  for (const auto& p : Walk(root_.string(), {}))
+    if (p.starts_with("sub/") && !p.starts_with("sub/deep/")) inSub.push_back(p);
+  EXPECT_EQ(inSub, (std::vector<std::string>{"sub/a", "sub/B", "sub/b", "sub/C/x", "sub/c",
+                                             "sub/d"}));
 }
 
 TEST_F(WalkTree, TrailingSeparatorIsNotDoubled) {
