@@ -56,6 +56,9 @@ TEST(Weborama, SongRows) {
       {"list row without an artist: the link alone", ListSong("ij7", "", "Solo", ""), {mp3("Solo", "ij7", "")}},
       {"a row with no name is passed over",
        ListSong("kl1", "Band:", "Named", "") + ListSong("kl2", "", "", ""), {mp3("Band - Named", "kl1", "")}},
+      {"album rows present: list rows of the same text are not walked",
+       ListSong("gh42", "Band:", "Listed", "") + AlbumSong("ab12345", "Artist:", "Song", ""),
+       {mp3("Artist - Song", "ab12345", "")}},
       {"no row marker", "<div id=\"songs\"><a href=\"/song/1/\">x</a></div>", {}},
   };
   for (const Case& c : cases) {
