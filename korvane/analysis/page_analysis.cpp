@@ -24,10 +24,12 @@ bool Contains(std::string_view text, std::string_view marker) {
   return text.find(marker) != std::string_view::npos;
 }
 
-std::string HttpAddressOf(std::string_view host) {
-  std::string prefix = "http://";
-  prefix += host;
-  return prefix;
+// An address on a service's web host, with or without the "www." its pages are also served on.
+bool OnWebHost(std::string_view address, std::string_view host) {
+  for (std::string_view scheme : {"http://", "http://www."}) {
+    if (address.starts_with(scheme) && address.substr(scheme.size()).starts_with(host)) return true;
+  }
+  return false;
 }
 
 // An error inside an event handler ends that handler quietly, keeping whatever it had done, as
@@ -172,7 +174,7 @@ void PageAnalysis::SetTmrCode(const std::string& address) {
   };
   for (const auto& t : kBefore)
     if (SiteMatches(t.label, address)) return timers_.Start(t.timer, t.intervalMs);
-  if (StartsWith(address, HttpAddressOf(RutubeWebHost))) return timers_.Start("RtTimer", 800);
+  if (OnWebHost(address, RutubeWebHost)) return timers_.Start("RtTimer", 800);
   for (const auto& t : kAfter)
     if (SiteMatches(t.label, address)) return timers_.Start(t.timer, t.intervalMs);
 
@@ -246,7 +248,7 @@ void PageAnalysis::HandleVesti() {
 
 void PageAnalysis::SetID(std::string_view text) {
   try {
-    if (StartsWith(CurrentPageAddress, HttpAddressOf(KinoLiveWebHost)) &&
+    if (OnWebHost(CurrentPageAddress, KinoLiveWebHost) &&
         XmlRequestPage != CurrentPageAddress && Contains(text, ".flv\""))
       return ExtractBySiteCode(text, 13);
     if (Contains(text, "onclick=\"return operate")) return ExtractBySiteCode(text, 0);

@@ -176,6 +176,8 @@ TEST_F(DispatchTest, SetIdRunsTheFirstMatchingRow) {
     std::string address, text, expected;  // expected "" = nothing runs
   } cases[] = {
       {kino, R"~(x.flv" onclick="return operate)~", "13"},
+      {"http://www.kino-live.org/film.html", R"~(x.flv" onclick="return operate)~", "13"},
+      {"http://kino-live.example/film.html", R"~(x.flv" onclick="return operate)~", "0"},
       {"http://other.example/", R"~(x.flv" onclick="return operate)~", "0"},
       {"http://x.example/", R"~(onclick="playAudioNew onclick="return operate)~", "0"},
       {"http://x.example/", R"~(<DIV class="s-track_info onclick="playAudioNew)~", "15"},
@@ -312,6 +314,7 @@ TEST_F(DispatchTest, SiteTimersAndTheirTexts) {
       {"http://music.yandex.ru/", "MusYndxTmr", 1000, "12:body tracks:[{"},
       {"http://vimeo.com/1", "VimeoTmr", 1000, "12:body tracks:[{"},
       {"http://rutube.ru/tracks/1.html", "RtTimer", 800, "12:body tracks:[{"},
+      {"http://www.rutube.ru/tracks/1.html", "RtTimer", 800, "12:body tracks:[{"},
       {"http://www.youtube.com/watch", "YTTmr", 2000, "18:source tracks:[{"},
       {"http://vesti.ru/v", "VSTmr", 2000, "7:body tracks:[{ AC_FL_RunContent"},
   };
