@@ -65,7 +65,13 @@ void ProbeCache::PopBack() {
 }
 
 void ProbeCache::InsertFront(std::string line) {
-  PushFront(std::move(line));
+  std::vector<std::string> one;
+  one.push_back(std::move(line));
+  InsertFront(std::move(one));
+}
+
+void ProbeCache::InsertFront(std::vector<std::string> lines) {
+  for (auto& line : lines) PushFront(std::move(line));
   if (lines_.size() > kBound)
     while (lines_.size() > kKept) PopBack();
 }
@@ -76,7 +82,8 @@ void ProbeCache::Seed(std::string_view address, std::string_view size, std::stri
   if (it != index_.end())
     for (std::uint64_t id : it->second)
       if (lines_[newest_ - id] == line) return;
-  InsertFront(std::move(line));
+  // Only a finished probe batch cuts the cache; seeding just adds.
+  PushFront(std::move(line));
 }
 
 void ProbeCache::Clear() {

@@ -33,6 +33,20 @@ TEST(ProbeCache, BoundKeepsTheNewest500OncePast1000) {
   EXPECT_EQ(*cache.Find("http://a.test/700"), ProbeCacheLine("http://a.test/700", "-", "1", ""));
 }
 
+TEST(ProbeCache, ABatchIsCutOnceAfterAllItsLinesAndSeedsNeverCut) {
+  ProbeCache cache;
+  for (int i = 0; i < 998; ++i) cache.InsertFront(ProbeCacheLine("http://a.test/" + std::to_string(i), "-", "1", ""));
+  cache.InsertFront(std::vector<std::string>{ProbeCacheLine("http://b.test/1", "-", "1", ""),
+                                             ProbeCacheLine("http://b.test/2", "-", "1", ""),
+                                             ProbeCacheLine("http://b.test/3", "-", "1", "")});
+  ASSERT_EQ(cache.Lines().size(), 500u);
+  EXPECT_EQ(cache.Lines().front(), ProbeCacheLine("http://b.test/3", "-", "1", ""));
+
+  ProbeCache seeded;
+  for (int i = 0; i < 1001; ++i) seeded.Seed("http://s.test/" + std::to_string(i));
+  EXPECT_EQ(seeded.Lines().size(), 1001u);
+}
+
 TEST(ProbeCache, SeedInsertsOnlyALineNotYetThere) {
   ProbeCache cache;
   cache.Seed("http://v.test/1");

@@ -120,7 +120,9 @@ void PaneController::ApplyProbeResult(std::size_t position, const std::string& f
   list_.ApplyProbeResult(position, finalAddress, size, kind);
 }
 
-void PaneController::RememberProbeResult(std::string cacheLine) { list_.Cache().InsertFront(std::move(cacheLine)); }
+void PaneController::RememberProbeResults(std::vector<std::string> cacheLines) {
+  list_.Cache().InsertFront(std::move(cacheLines));
+}
 
 void PaneController::RedrawPane() {
   SavePaneScroll();

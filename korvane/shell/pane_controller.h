@@ -65,7 +65,7 @@ class PaneController : public QObject, private ProbeTarget {
   // ProbeTarget
   void ApplyProbeResult(std::size_t position, const std::string& finalAddress, const std::string& size,
                         const std::string& kind) override;
-  void RememberProbeResult(std::string cacheLine) override;
+  void RememberProbeResults(std::vector<std::string> cacheLines) override;
   void RedrawPane() override;
 
   HandOffPlaces Places() const;

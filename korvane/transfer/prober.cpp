@@ -29,8 +29,8 @@ void LinkListProbeTarget::ApplyProbeResult(std::size_t position, const std::stri
   list_.ApplyProbeResult(position, finalAddress, size, kind);
 }
 
-void LinkListProbeTarget::RememberProbeResult(std::string cacheLine) {
-  list_.Cache().InsertFront(std::move(cacheLine));
+void LinkListProbeTarget::RememberProbeResults(std::vector<std::string> cacheLines) {
+  list_.Cache().InsertFront(std::move(cacheLines));
 }
 
 void LinkListProbeTarget::RedrawPane() {
@@ -147,7 +147,7 @@ void Prober::ThreadDone(int id, const std::shared_ptr<TrdFileURL2>& trd) {
       }
       lines.push_back(std::move(line));
     }
-    for (auto& line : lines) target_.RememberProbeResult(std::move(line));
+    target_.RememberProbeResults(std::move(lines));
   }
 
   for (auto it = batches_.begin(); it != batches_.end(); ++it) {

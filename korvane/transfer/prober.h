@@ -25,8 +25,8 @@ class ProbeTarget {
   virtual ~ProbeTarget() = default;
   virtual void ApplyProbeResult(std::size_t position, const std::string& finalAddress,
                                 const std::string& size, const std::string& kind) = 0;
-  // Puts the line at the front of the probe cache.
-  virtual void RememberProbeResult(std::string cacheLine) = 0;
+  // Puts a finished batch's lines at the front of the probe cache, one by one.
+  virtual void RememberProbeResults(std::vector<std::string> cacheLines) = 0;
   // Save the pane's scroll position, render and load the pane, restore the position.
   virtual void RedrawPane() = 0;
 };
@@ -37,7 +37,7 @@ class LinkListProbeTarget : public ProbeTarget {
   LinkListProbeTarget(LinkList& list, LinkListView& view) : list_(list), view_(view) {}
   void ApplyProbeResult(std::size_t position, const std::string& finalAddress, const std::string& size,
                         const std::string& kind) override;
-  void RememberProbeResult(std::string cacheLine) override;
+  void RememberProbeResults(std::vector<std::string> cacheLines) override;
   void RedrawPane() override;
 
  private:

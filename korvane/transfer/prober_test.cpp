@@ -18,7 +18,9 @@ struct RecordingTarget : ProbeTarget {
   void ApplyProbeResult(std::size_t p, const std::string& f, const std::string& s, const std::string& k) override {
     applied.emplace_back(p, f, s, k);
   }
-  void RememberProbeResult(std::string line) override { remembered.insert(remembered.begin(), line); }
+  void RememberProbeResults(std::vector<std::string> lines) override {
+    for (auto& line : lines) remembered.insert(remembered.begin(), line);
+  }
   void RedrawPane() override { ++redraws; }
   std::vector<std::tuple<std::size_t, std::string, std::string, std::string>> applied;
   std::vector<std::string> remembered;  // newest first, as the cache holds them
