@@ -75,14 +75,7 @@ std::optional<std::vector<SniffedMedia>> ParseSniffed(std::string_view text, std
 }
 
 void PrintLinks(const LinkStore& store) {
-  std::string out;
-  for (std::size_t r = 0; r < store.RecordCount(); ++r) {
-    for (int f = 0; f < LinkFieldCount; ++f) {
-      if (f) out += '\t';
-      out += store.Field(r, static_cast<LinkField>(f));
-    }
-    out += '\n';
-  }
+  const std::string out = TabSeparatedRecords(store);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }

@@ -106,6 +106,18 @@ void LinkStore::Unindex(const std::string& line) {
   if (it != lineCounts_.end() && --it->second == 0) lineCounts_.erase(it);
 }
 
+std::string TabSeparatedRecords(const LinkStore& store) {
+  std::string out;
+  for (std::size_t r = 0; r < store.RecordCount(); ++r) {
+    for (int f = 0; f < LinkFieldCount; ++f) {
+      if (f) out += '\t';
+      out += store.Field(r, static_cast<LinkField>(f));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::string UniqueTitle(std::string_view title, const LinkStore& pageLinks) {
   if (pageLinks.Empty() || !pageLinks.StandsAsLines(title)) return std::string(title);
   std::string candidate;

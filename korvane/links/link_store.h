@@ -50,6 +50,10 @@ class LinkStore {
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> lineCounts_;
 };
 
+// Every whole record as one line, its eight fields in field order joined by TAB, each line
+// ending in LF: how korvane-cli prints the list.
+std::string TabSeparatedRecords(const LinkStore& store);
+
 // The title made distinct from every line of the store: "Clip" -> "Clip (3)" when
 // "Clip" and "Clip (2)" already stand as lines.
 std::string UniqueTitle(std::string_view title, const LinkStore& pageLinks);
