@@ -3,6 +3,7 @@
 // entries read back field by field.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane/analysis/given_page_texts.h"
@@ -47,6 +48,13 @@ struct TestPage {
       for (int i = 0; i < LinkFieldCount; ++i) f[i] = links.PageLinks.Field(r, static_cast<LinkField>(i));
       out.push_back(f);
     }
+    return out;
+  }
+
+  std::vector<std::pair<std::string, std::string>> TitlesAndAddresses() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 0; i < links.PageLinks.RecordCount(); ++i)
+      out.emplace_back(links.PageLinks.Field(i, Title), links.PageLinks.Field(i, Address));
     return out;
   }
 

@@ -12,13 +12,6 @@ namespace {
 
 struct Page : layout_test::TestPage {
   Page() : TestPage("") {}
-
-  std::vector<std::pair<std::string, std::string>> TitlesAndAddresses() const {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (std::size_t i = 0; i < links.PageLinks.RecordCount(); ++i)
-      out.emplace_back(links.PageLinks.Field(i, Title), links.PageLinks.Field(i, Address));
-    return out;
-  }
 };
 
 constexpr const char* kPage = "http://vkontakte.ru/video890_123";
