@@ -18,6 +18,7 @@
 #include "common/test_folder.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/links_pane.h"
+#include "common/files.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
@@ -30,12 +31,7 @@ using korvane::shell::testing::Server;
 namespace korvane::shell {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path).value_or(""); }
 
 // A program folder with the tables probing reads, its own state and a recording launcher.
 struct Program {

@@ -21,6 +21,7 @@
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/core/shell_values.h"
+#include "common/files.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
@@ -33,12 +34,7 @@ using korvane::shell::testing::Server;
 namespace korvane::shell {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path).value_or(""); }
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
