@@ -14,8 +14,8 @@ namespace korvane::cli {
 
 namespace {
 
-const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const auto& s : specs)
+const OptionRule* Find(std::span<const OptionRule> rules, std::string_view name) {
+  for (const auto& s : rules)
     if (s.name == name) return &s;
   return nullptr;
 }
@@ -27,7 +27,7 @@ std::string WithSlash(std::string folder) {
 
 }  // namespace
 
-std::optional<Options> Options::Parse(int argc, char** argv, std::span<const OptionSpec> specs,
+std::optional<Options> Options::Parse(int argc, char** argv, std::span<const OptionRule> rules,
                                       std::string& error) {
   Options out;
   for (int i = 1; i < argc; ++i) {
@@ -42,8 +42,8 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::span<const Opt
       inlineValue = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    const OptionSpec* spec = Find(specs, name);
-    if (!spec) {
+    const OptionRule* rule = Find(rules, name);
+    if (!rule) {
       error = "unknown option --" + std::string(name);
       return std::nullopt;
     }
@@ -52,7 +52,7 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::span<const Opt
       return std::nullopt;
     }
     std::string value;
-    if (spec->takesValue) {
+    if (rule->takesValue) {
       if (inlineValue) {
         value = *inlineValue;
       } else if (i + 1 < argc) {
@@ -67,7 +67,7 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::span<const Opt
     }
     out.values_.emplace(std::string(name), std::move(value));
   }
-  for (const auto& s : specs) {
+  for (const auto& s : rules) {
     if (s.required && !out.Has(s.name)) {
       error = "option --" + std::string(s.name) + " is required";
       return std::nullopt;

@@ -16,7 +16,7 @@ inline constexpr int ExitNothing = 1;   // done, but nothing found or not comple
 inline constexpr int ExitUsage = 2;     // bad usage or unreadable input
 inline constexpr int ExitFailure = 3;   // failure while working
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // without the leading "--"
   bool takesValue = true;
   bool required = false;
@@ -26,7 +26,7 @@ class Options {
  public:
   // Parses argv[1..argc-1] (argv[0] is the command's name). On error returns nothing and puts a
   // message into `error`. Words that do not start with "--" are kept as positional arguments.
-  static std::optional<Options> Parse(int argc, char** argv, std::span<const OptionSpec> specs,
+  static std::optional<Options> Parse(int argc, char** argv, std::span<const OptionRule> rules,
                                       std::string& error);
 
   bool Has(std::string_view name) const { return values_.count(std::string(name)) != 0; }

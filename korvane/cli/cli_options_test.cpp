@@ -8,7 +8,7 @@
 namespace korvane::cli {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {{"url", true, true}, {"title"}, {"verbose", false}};
+constexpr OptionRule kRules[] = {{"url", true, true}, {"title"}, {"verbose", false}};
 
 struct Parsed {
   bool ok;
@@ -20,7 +20,7 @@ Parsed ParseWords(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   std::string error;
-  auto options = Options::Parse(static_cast<int>(argv.size()), argv.data(), kSpecs, error);
+  auto options = Options::Parse(static_cast<int>(argv.size()), argv.data(), kRules, error);
   if (!options) return {false, error};
   return {true, options->ValueOr("title", "<none>")};
 }

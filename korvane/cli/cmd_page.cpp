@@ -29,7 +29,7 @@ namespace {
 constexpr std::string_view kName = "page";
 constexpr std::size_t kMaxSteps = 100000;  // a page whose timers never settle is a failure
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"url", true, true},  {"title"},    {"body"},      {"source"},
     {"frames"},           {"secondary"}, {"sniffed"}, {"state-dir"},
     {"pane"},
