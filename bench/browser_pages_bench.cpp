@@ -28,7 +28,8 @@ std::string VPleerBody(int rows) {
   std::string page = "<UL>";
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
-    page += "<LI id=audio" + n + "><A onclick=\"play('/download/" + n + ".mp3')\" href=\"/l?x=1&amp;a=Artist" + n +
+    page += "<LI id=audio" + n + "><A onclick=\"play('/download/" + n +
+            ".mp3')\" href=\"/l?x=1&amp;a=Artist" + n +
             "&amp;s=Song\">&#9654;</A><SPAN class=time>3:45</SPAN></LI>\r\n";
   }
   return page + "</UL>";
@@ -38,8 +39,8 @@ std::string SoundCloudSource(int rows) {
   std::string page = "<script>";
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
-    page += "bufferTracks.push({\"uid\":\"u" + n + "\",\"title\":\"My_Track\\u0021 " + n + "\",\"token\":\"t" + n +
-            "\"});\n";
+    page += "bufferTracks.push({\"uid\":\"u" + n + "\",\"title\":\"My_Track\\u0021 " + n +
+            "\",\"token\":\"t" + n + "\"});\n";
   }
   return page + "</script>";
 }
@@ -58,8 +59,10 @@ std::string KarakortSource(int rows) {
   std::string page;
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
-    page += "<td width=\"561\"><b>I:</b><font size=\"2\">Artist " + n + "</font><br><b>S:</b>Song<br><b>T:</b> 3:10 <br>"
-            "<a href=\"files/" + n + ".mp3\">get</a></td>\n";
+    page += "<td width=\"561\"><b>I:</b><font size=\"2\">Artist " + n +
+            "</font><br><b>S:</b>Song<br><b>T:</b> 3:10 <br>"
+            "<a href=\"files/" +
+            n + ".mp3\">get</a></td>\n";
   }
   return page + "<td width=\"561\"></td>";
 }
@@ -119,7 +122,9 @@ BENCHMARK(BM_SoundCloud)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Jamendo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Karakort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_JamendoBare(benchmark::State& s) { Analyse(s, "http://www.jamendo.com/al/1", true, JamendoBareBody); }
-void BM_KarakortBare(benchmark::State& s) { Analyse(s, "http://www.karakort.ru/m", false, KarakortBareSource); }
+void BM_KarakortBare(benchmark::State& s) {
+  Analyse(s, "http://www.karakort.ru/m", false, KarakortBareSource);
+}
 BENCHMARK(BM_JamendoBare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KarakortBare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Realmusic)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -130,7 +135,8 @@ void BM_StoreYandexTracks(benchmark::State& state) {
   const int tracks = static_cast<int>(state.range(0));
   std::string page = "tracks:[";
   for (int i = 0; i < tracks; ++i)
-    page += "{\"id\":\"" + std::to_string(1000000 + i) + "\",\"artist\":\"A\",\"title\":\"T\",\"album_id\":\"1\","
+    page += "{\"id\":\"" + std::to_string(1000000 + i) +
+            "\",\"artist\":\"A\",\"title\":\"T\",\"album_id\":\"1\","
             "\"duration\":\"200\"},";
   page += "]";
   const auto parsed = korvane::ParseYandexTracks(page);

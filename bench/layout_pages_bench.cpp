@@ -23,7 +23,8 @@ std::string AudioSongPage(int rows) {
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
     page += "<DIV class=audioSong title=\"Artist " + n + " - Song\" url=\"http://cs1.audio.test/" + n +
-            ".mp3\"><A href=\"#\">play</A></DIV><DIV class=audioTime>3:" + std::to_string(10 + i % 50) + "</DIV>\r\n";
+            ".mp3\"><A href=\"#\">play</A></DIV><DIV class=audioTime>3:" + std::to_string(10 + i % 50) +
+            "</DIV>\r\n";
   }
   return page + "</DIV></BODY>";
 }
@@ -32,9 +33,11 @@ std::string AudioContainerPage(int rows) {
   std::string page = "<BODY>";
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
-    page += "<DIV class=audioContainerTrack><A href=\"/a?id=" + n + "\">Song " + n +
-            "</A><OBJECT type=application/x-shockwave-flash><PARAM name=\"flashvars\" value=\"uid=1;file=http://"
-            "files.test/" + n + ".mp3;time=215000&amp;a=0\"></OBJECT></DIV>\r\n";
+    page +=
+        "<DIV class=audioContainerTrack><A href=\"/a?id=" + n + "\">Song " + n +
+        "</A><OBJECT type=application/x-shockwave-flash><PARAM name=\"flashvars\" value=\"uid=1;file=http://"
+        "files.test/" +
+        n + ".mp3;time=215000&amp;a=0\"></OBJECT></DIV>\r\n";
   }
   return page + "</BODY>";
 }
@@ -55,8 +58,9 @@ std::string BuffaPage(int rows) {
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
     page += "<DIV class=\"s-track_info left\"><A href=\"/t/" + n + "\">Song " + n +
-            "</A> - <A href=\"/a/1\">Artist</A></DIV><DIV class=\"s-count fr\">4:05</DIV><A onclick=addSongToPlayList(" + n +
-            ") href=\"#\">+</A>\r\n";
+            "</A> - <A href=\"/a/1\">Artist</A></DIV><DIV class=\"s-count fr\">4:05</DIV><A "
+            "onclick=addSongToPlayList(" +
+            n + ") href=\"#\">+</A>\r\n";
   }
   return page + "</DIV></BODY>";
 }
@@ -65,8 +69,9 @@ std::string VimeoPage(int rows) {
   std::string page = "<BODY>";
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(1000000 + i);
-    page += "<SCRIPT>c = document.getElementById('player_" + n + "_1'); c.config = {\"request\":{\"timestamp\":12900" + n +
-            ",\"signature\":\"s" + n + "\",\"files\":{\"h264\":[\"sd\",\"hd\"]}},\"video\":{\"title\":\"Clip " + n +
+    page += "<SCRIPT>c = document.getElementById('player_" + n +
+            "_1'); c.config = {\"request\":{\"timestamp\":12900" + n + ",\"signature\":\"s" + n +
+            "\",\"files\":{\"h264\":[\"sd\",\"hd\"]}},\"video\":{\"title\":\"Clip " + n +
             "\"}};</SCRIPT>\r\n";
   }
   return page + "</BODY>";
@@ -99,9 +104,15 @@ void Analyse(benchmark::State& state, const std::string& address, const std::str
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
-void BM_AudioSongPage(benchmark::State& s) { Analyse(s, "http://www.site.test/", AudioSongPage(s.range(0)), 1); }
-void BM_AudioContainerPage(benchmark::State& s) { Analyse(s, "http://www.site.test/", AudioContainerPage(s.range(0)), 1); }
-void BM_WeboramaFrames(benchmark::State& s) { Analyse(s, "http://www.weborama.ru/", WeboramaFrames(s.range(0)), 1); }
+void BM_AudioSongPage(benchmark::State& s) {
+  Analyse(s, "http://www.site.test/", AudioSongPage(s.range(0)), 1);
+}
+void BM_AudioContainerPage(benchmark::State& s) {
+  Analyse(s, "http://www.site.test/", AudioContainerPage(s.range(0)), 1);
+}
+void BM_WeboramaFrames(benchmark::State& s) {
+  Analyse(s, "http://www.weborama.ru/", WeboramaFrames(s.range(0)), 1);
+}
 void BM_BuffaPage(benchmark::State& s) { Analyse(s, "http://buffa.ru/", BuffaPage(s.range(0)), 1); }
 void BM_VimeoPage(benchmark::State& s) { Analyse(s, "http://vimeo.com/1", VimeoPage(s.range(0)), 2); }
 

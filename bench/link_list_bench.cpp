@@ -23,7 +23,8 @@ void AddAll(benchmark::State& state, bool append) {
   korvane::LinkListView view;
   for (auto _ : state) {
     korvane::LinkList list(cache, generation, view);
-    for (const auto& a : addresses) list.AddMediaLink("Clip", "", a, "3:45", "", "http://page.test/", "-", "flv", append);
+    for (const auto& a : addresses)
+      list.AddMediaLink("Clip", "", a, "3:45", "", "http://page.test/", "-", "flv", append);
     benchmark::DoNotOptimize(list.PageLinks.LineCount());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
@@ -39,11 +40,13 @@ BENCHMARK(BM_AddMediaLinkFront)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN
 void BM_RefreshCycle(benchmark::State& state) {
   const std::vector<std::string> addresses = Addresses(static_cast<int>(state.range(0)));
   korvane::ProbeCache cache;
-  for (std::size_t i = 0; i < 500; ++i) cache.InsertFront(korvane::ProbeCacheLine(addresses[i * 2], "-", "100", "flv"));
+  for (std::size_t i = 0; i < 500; ++i)
+    cache.InsertFront(korvane::ProbeCacheLine(addresses[i * 2], "-", "100", "flv"));
   korvane::ProbeGenerationCounter generation{1};
   korvane::LinkListView view;
   korvane::LinkList list(cache, generation, view);
-  for (const auto& a : addresses) list.AddMediaLink("Clip", "", a, "3:45", "", "http://page.test/", "-", "flv", true);
+  for (const auto& a : addresses)
+    list.AddMediaLink("Clip", "", a, "3:45", "", "http://page.test/", "-", "flv", true);
   for (auto _ : state) {
     list.ProbedSnapshot.clear();  // so that every call rebuilds
     list.UpdateMemo(2);

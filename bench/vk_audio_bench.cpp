@@ -20,10 +20,12 @@ std::string AudioPage(int rows) {
   for (int i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
     page += "<TR><TD><IMG onclick=\"return operate(" + n + "," + std::to_string(1000 + i % 900) +
-            ",8901234,'" + n + "a9f2c0e1',215);\" src=\"images/play.gif\"></TD><TD class=info>"
-            "<B id=performer" + n + "><A href=\"/search.php?q=Artist" + n + "\">Artist " + n +
-            "</A></B> - <SPAN id=title" + n + ">Song number " + n +
-            "</SPAN><DIV class=duration>3:" + std::to_string(10 + i % 50) + "</DIV></TD></TR>\r\n";
+            ",8901234,'" + n +
+            "a9f2c0e1',215);\" src=\"images/play.gif\"></TD><TD class=info>"
+            "<B id=performer" +
+            n + "><A href=\"/search.php?q=Artist" + n + "\">Artist " + n + "</A></B> - <SPAN id=title" + n +
+            ">Song number " + n + "</SPAN><DIV class=duration>3:" + std::to_string(10 + i % 50) +
+            "</DIV></TD></TR>\r\n";
   }
   page += "</TBODY></TABLE></DIV></BODY>";
   return page;

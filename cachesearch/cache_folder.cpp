@@ -30,8 +30,7 @@ std::string WindowsCacheFolder(int kind, CacheProgram program, int windowsMajorV
     case 2:
       return localAppData + "\\Mozilla\\Firefox\\Profiles";
     case 3:
-      return six ? localAppData + "\\Google\\Chrome\\User Data\\Default\\Cache"
-                 : localAppData + "\\Google";
+      return six ? localAppData + "\\Google\\Chrome\\User Data\\Default\\Cache" : localAppData + "\\Google";
     default:
       return {};
   }

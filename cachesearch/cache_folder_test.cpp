@@ -15,8 +15,7 @@ TEST(WindowsCacheFolder, Table) {
     std::string localAppData, want;
   } cases[] = {
       {0, CacheProgram::Korvane, 6, lad, lad + "\\Microsoft\\Windows\\Temporary Internet Files"},
-      {0, CacheProgram::Vantrel, 6, lad,
-       lad + "\\Microsoft\\Windows\\Temporary Internet Files\\Content.IE5"},
+      {0, CacheProgram::Vantrel, 6, lad, lad + "\\Microsoft\\Windows\\Temporary Internet Files\\Content.IE5"},
       // Other versions: beside LocalAppData, not inside it.
       {0, CacheProgram::Korvane, 5, xp,
        "C:\\Documents and Settings\\ann\\Local Settings\\Temporary Internet Files"},

@@ -26,9 +26,8 @@ bool PassesFilter(std::int64_t size, Clock::time_point lastWrite, const CacheFil
   // (the "any time" filter uses 2147483647000000 seconds).
   using Seconds = std::chrono::duration<double>;
   const double t = std::chrono::duration_cast<Seconds>(lastWrite.time_since_epoch()).count();
-  const double cutoff =
-      std::chrono::duration_cast<Seconds>(filter.reference.time_since_epoch()).count() -
-      static_cast<double>(filter.ageSeconds);
+  const double cutoff = std::chrono::duration_cast<Seconds>(filter.reference.time_since_epoch()).count() -
+                        static_cast<double>(filter.ageSeconds);
   const int s = t >= cutoff ? 1 : -1;
   const double d = std::trunc(std::fabs(t - cutoff));
   if (filter.ageMode * s * d < 0) return false;
@@ -43,14 +42,14 @@ bool KindListed(const std::string& type, const std::string& kinds) {
   return !type.empty() && kinds.find(type + ";") != std::string::npos;
 }
 
-bool MakeCacheEntry(const std::string& path, const ListingEntry& listing,
-                    const CacheFilter& filter, const SignatureList& signatures, CacheEntry& out) {
+bool MakeCacheEntry(const std::string& path, const ListingEntry& listing, const CacheFilter& filter,
+                    const SignatureList& signatures, CacheEntry& out) {
   try {
     SourceFile file(path);
     const EntryBody body = LocateBody(file);
     if (!PassesFilter(body.size, listing.lastWrite, filter)) return false;
-    std::string type = MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)),
-                                      signatures, SignatureFlavour::Vantrel);
+    std::string type = MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)), signatures,
+                                      SignatureFlavour::Vantrel);
     if (!KindListed(type, filter.kinds)) return false;
     if (type.size() > kMaxTypeLength) type.resize(kMaxTypeLength);
     out.name = listing.name;
@@ -64,8 +63,8 @@ bool MakeCacheEntry(const std::string& path, const ListingEntry& listing,
   }
 }
 
-bool ScanCache(const CacheFilter& filter, const SignatureList& signatures,
-               const WalkControl& control, const std::function<void(CacheEntry)>& add) {
+bool ScanCache(const CacheFilter& filter, const SignatureList& signatures, const WalkControl& control,
+               const std::function<void(CacheEntry)>& add) {
   WalkControl scan = control;
   scan.checkOnEnter = true;
   return WalkFolder(filter.folder, scan, [&](const std::string& path, const ListingEntry& e) {

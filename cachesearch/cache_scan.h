@@ -20,7 +20,7 @@ struct CacheFilter {
   int ageMode = 0;              // 1 not earlier than, -1 not later than, 0 any time
   Clock::time_point reference;  // the moment the scan starts
   std::int64_t ageSeconds = 0;
-  std::string kinds = "*";      // "mp3;flv;" or "*"
+  std::string kinds = "*";  // "mp3;flv;" or "*"
 };
 
 // One list row's data. Size is the body's size (see entry_body.h): what a copy produces.
@@ -46,12 +46,12 @@ bool PassesFilter(std::int64_t size, Clock::time_point lastWrite, const CacheFil
 bool KindListed(const std::string& type, const std::string& kinds);
 
 // Sniffs one file and builds its row; false when it is not listed or cannot be read.
-bool MakeCacheEntry(const std::string& path, const ListingEntry& listing,
-                    const CacheFilter& filter, const SignatureList& signatures, CacheEntry& out);
+bool MakeCacheEntry(const std::string& path, const ListingEntry& listing, const CacheFilter& filter,
+                    const SignatureList& signatures, CacheEntry& out);
 
 // Walks filter.folder and hands each listed file to add. Files that cannot be opened or whose
 // type cannot be decided (a malformed signature line) are skipped. False when stopped.
-bool ScanCache(const CacheFilter& filter, const SignatureList& signatures,
-               const WalkControl& control, const std::function<void(CacheEntry)>& add);
+bool ScanCache(const CacheFilter& filter, const SignatureList& signatures, const WalkControl& control,
+               const std::function<void(CacheEntry)>& add);
 
 }  // namespace cachesearch

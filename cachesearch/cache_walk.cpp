@@ -24,11 +24,11 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 // order changes from one file system to the next, and which file of a size the search meets
 // first must not.
 bool ListingOrder(const std::string& a, const std::string& b) {
-  const bool less = std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Upper(x) < Upper(y); });
+  const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                 [](char x, char y) { return Upper(x) < Upper(y); });
   if (less) return true;
-  const bool greater = std::lexicographical_compare(
-      b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) { return Upper(x) < Upper(y); });
+  const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                    [](char x, char y) { return Upper(x) < Upper(y); });
   return !greater && a < b;
 }
 
@@ -61,8 +61,7 @@ bool WalkFolder(const std::string& folder, const WalkControl& control, const Fil
       entry.fileSize = st.st_size;
       entry.lastWrite = std::chrono::system_clock::time_point(
           std::chrono::duration_cast<std::chrono::system_clock::duration>(
-              std::chrono::seconds(st.st_mtim.tv_sec) +
-              std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+              std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
       visit(path, entry);
     } else if (S_ISDIR(st.st_mode)) {
       if (!WalkFolder(path, control, visit)) return false;

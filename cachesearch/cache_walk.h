@@ -24,7 +24,7 @@ struct WalkControl {
 
 // A file as the folder listing gives it.
 struct ListingEntry {
-  std::string name;        // without folder
+  std::string name;  // without folder
   std::int64_t fileSize = 0;
   std::chrono::system_clock::time_point lastWrite;
 };

@@ -47,8 +47,8 @@ TEST_F(WalkTree, VisitsEveryFileDepthFirst) {
   auto seen = Walk(root_.string(), {}, &done);
   EXPECT_TRUE(done);
   EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()),
-            (std::set<std::string>{"a", "b", "sub/c", "sub/d", "sub/deep/e", "other/f",
-                                   "empty/.keep", "0-link-to-a"}));
+            (std::set<std::string>{"a", "b", "sub/c", "sub/d", "sub/deep/e", "other/f", "empty/.keep",
+                                   "0-link-to-a"}));
   // Depth first: the files under each folder come in one unbroken run.
   for (const char* dir : {"sub/", "sub/deep/", "other/"}) {
     std::vector<std::size_t> at;
@@ -68,15 +68,13 @@ TEST_F(WalkTree, ListsEachFolderByNameIgnoringCase) {
   std::vector<std::string> inSub;
   for (const auto& p : Walk(root_.string(), {}))
     if (p.starts_with("sub/") && !p.starts_with("sub/deep/")) inSub.push_back(p);
-  EXPECT_EQ(inSub, (std::vector<std::string>{"sub/a", "sub/B", "sub/b", "sub/C/x", "sub/c",
-                                             "sub/d"}));
+  EXPECT_EQ(inSub, (std::vector<std::string>{"sub/a", "sub/B", "sub/b", "sub/C/x", "sub/c", "sub/d"}));
 }
 
 TEST_F(WalkTree, TrailingSeparatorIsNotDoubled) {
   std::vector<std::string> paths;
-  WalkFolder(root_.string() + "/", {}, [&](const std::string& p, const ListingEntry&) {
-    paths.push_back(p);
-  });
+  WalkFolder(root_.string() + "/", {},
+             [&](const std::string& p, const ListingEntry&) { paths.push_back(p); });
   ASSERT_FALSE(paths.empty());
   for (const auto& p : paths) EXPECT_EQ(p.find("//"), std::string::npos) << p;
   EXPECT_EQ(JoinPath("/x/", "f"), "/x/f");

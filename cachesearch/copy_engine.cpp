@@ -23,9 +23,10 @@ class TargetFile {
  public:
   TargetFile(const std::string& path, const SourceFile& source) {
     // Truncating the source itself would destroy what is being copied.
-    struct stat t {}, s {};
-    if (::stat(path.c_str(), &t) == 0 && ::fstat(source.Descriptor(), &s) == 0 &&
-        t.st_dev == s.st_dev && t.st_ino == s.st_ino)
+    struct stat t {
+    }, s{};
+    if (::stat(path.c_str(), &t) == 0 && ::fstat(source.Descriptor(), &s) == 0 && t.st_dev == s.st_dev &&
+        t.st_ino == s.st_ino)
       throw std::system_error(EINVAL, std::generic_category(),
                               "target " + path + " is the source file itself");
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -50,8 +51,7 @@ class TargetFile {
   void Close(const std::string& path) {
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0)
-      throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
   }
 
  private:
@@ -84,9 +84,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-CopyResult CopyFileList(const std::vector<std::string>& sources,
-                        const std::vector<std::string>& targets, std::int64_t total,
-                        const WalkControl& control, CopyNaming naming,
+CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                        std::int64_t total, const WalkControl& control, CopyNaming naming,
                         const CopyProgressFn& progress) {
   CopyResult result;
   std::int64_t copied = 0;
@@ -96,8 +95,7 @@ CopyResult CopyFileList(const std::vector<std::string>& sources,
   std::string current;
   auto report = [&] {
     // A source that grew since the total was taken must not push the bar past its end.
-    int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(copied * 100 / total, 100))
-                            : 100;
+    int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(copied * 100 / total, 100)) : 100;
     if (percent != lastPercent || !nameShown || current != lastName) {
       lastPercent = percent;
       lastName = current;
@@ -146,9 +144,8 @@ CopyResult CopyFileList(const std::vector<std::string>& sources,
   return result;
 }
 
-CopyResult CopyFileList(const std::string& sources, const std::string& targets,
-                        std::int64_t total, const WalkControl& control, CopyNaming naming,
-                        const CopyProgressFn& progress) {
+CopyResult CopyFileList(const std::string& sources, const std::string& targets, std::int64_t total,
+                        const WalkControl& control, CopyNaming naming, const CopyProgressFn& progress) {
   return CopyFileList(SplitLines(sources), SplitLines(targets), total, control, naming, progress);
 }
 

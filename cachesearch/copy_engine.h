@@ -30,15 +30,13 @@ using CopyProgressFn = std::function<void(int percent, const std::string& name)>
 // the percentage). control.running is the copy flag, checked before each full block. A target
 // is created or truncated; when the list is cancelled or fails, the partly written target stays
 // on disk (the caller may remove it). Any error ends the whole list.
-CopyResult CopyFileList(const std::vector<std::string>& sources,
-                        const std::vector<std::string>& targets, std::int64_t total,
-                        const WalkControl& control, CopyNaming naming,
+CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                        std::int64_t total, const WalkControl& control, CopyNaming naming,
                         const CopyProgressFn& progress);
 
 // The same over texts of CR LF separated lines (trimmed first, as the window hands them over).
-CopyResult CopyFileList(const std::string& sources, const std::string& targets,
-                        std::int64_t total, const WalkControl& control, CopyNaming naming,
-                        const CopyProgressFn& progress);
+CopyResult CopyFileList(const std::string& sources, const std::string& targets, std::int64_t total,
+                        const WalkControl& control, CopyNaming naming, const CopyProgressFn& progress);
 
 // Lines of a text after trimming it (line ends CR LF, LF or CR).
 std::vector<std::string> SplitLines(const std::string& text);

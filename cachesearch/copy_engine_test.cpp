@@ -36,9 +36,8 @@ class Copy : public ::testing::Test {
 TEST_F(Copy, CopiesEveryFileAndReportsProgress) {
   std::vector<std::pair<int, std::string>> reports;
   const std::int64_t total = static_cast<std::int64_t>(big_.size()) + 10;
-  auto r = CopyFileList(P("big") + "\r\n" + P("small") + "\r\n",
-                        P("out/one.flv") + "\r\n" + P("out/two.mp3"), total, {},
-                        CopyNaming::Target,
+  auto r = CopyFileList(P("big") + "\r\n" + P("small") + "\r\n", P("out/one.flv") + "\r\n" + P("out/two.mp3"),
+                        total, {}, CopyNaming::Target,
                         [&](int pct, const std::string& name) { reports.emplace_back(pct, name); });
   EXPECT_EQ(r.status, CopyResult::Done);
   EXPECT_EQ(r.filesCopied, 2u);
@@ -46,8 +45,7 @@ TEST_F(Copy, CopiesEveryFileAndReportsProgress) {
   EXPECT_EQ(Slurp(dir_ / "out/two.mp3"), "small file");
   // Two full blocks, the rest of the first file (still 99%: not reported again), then the
   // second file under its own name.
-  const std::vector<std::pair<int, std::string>> want = {
-      {49, "one.flv"}, {99, "one.flv"}, {100, "two.mp3"}};
+  const std::vector<std::pair<int, std::string>> want = {{49, "one.flv"}, {99, "one.flv"}, {100, "two.mp3"}};
   EXPECT_EQ(reports, want);
 
   reports.clear();
@@ -82,8 +80,7 @@ TEST_F(Copy, CancelBeforeABlockLeavesThePartialTargetAndEndsTheList) {
     // The first pump comes before the file, the next ones before each full block.
     if (++pumps == 3) copying = false;
   };
-  auto r = CopyFileList({P("big"), P("small")}, {P("out/a"), P("out/b")}, 1, c,
-                        CopyNaming::Target, nullptr);
+  auto r = CopyFileList({P("big"), P("small")}, {P("out/a"), P("out/b")}, 1, c, CopyNaming::Target, nullptr);
   EXPECT_EQ(r.status, CopyResult::Cancelled);
   EXPECT_EQ(r.filesCopied, 0u);
   EXPECT_EQ(r.openTarget, P("out/a"));

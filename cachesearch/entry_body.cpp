@@ -107,8 +107,7 @@ EntryBody Chromium(const SourceFile& file, const std::string& head, std::int64_t
 
   // No end record yet: the entry is still being written, and everything after the key is body.
   const std::int64_t last = size - kSimpleEofSize;
-  if (last < key_end || !ReadExact(file, head, last, rec, sizeof rec) ||
-      Le64(rec) != kSimpleFinalMagic)
+  if (last < key_end || !ReadExact(file, head, last, rec, sizeof rec) || Le64(rec) != kSimpleFinalMagic)
     return Single(EntryFormat::ChromiumStream, key_end, size - key_end);
 
   // "_0": body (stream 1), its end record, headers (stream 0), [key SHA-256], end record.
@@ -187,8 +186,7 @@ EntryBody LocateBody(const SourceFile& file) { return LocateBody(file, file.Size
 namespace {
 
 EntryBody LocateIn(const SourceFile& file, const std::string& head, std::int64_t size) {
-  if (head.size() >= static_cast<std::size_t>(kSimpleHeaderSize) &&
-      Le64(head.data()) == kSimpleInitialMagic)
+  if (head.size() >= static_cast<std::size_t>(kSimpleHeaderSize) && Le64(head.data()) == kSimpleInitialMagic)
     return Chromium(file, head, size);
 
   if (size >= 4) {

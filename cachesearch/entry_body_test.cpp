@@ -34,8 +34,7 @@ std::string WholeBody(const fs::path& p) {
 // The origin file whose address an entry's key names.
 std::string OriginOf(const std::string& entry) {
   for (const char* name : {"clip.flv", "song.mp3", "parts.mp3", "video.mp4", "pic.gif"})
-    if (entry.find(std::string("/") + name) != std::string::npos)
-      return Slurp(kFixtures / "origin" / name);
+    if (entry.find(std::string("/") + name) != std::string::npos) return Slurp(kFixtures / "origin" / name);
   ADD_FAILURE() << "entry names no origin";
   return {};
 }
@@ -53,10 +52,9 @@ TEST(EntryBody, RealBrowserEntriesGiveTheServedFile) {
       if (name.ends_with("_0") && fs::exists(e.path().parent_path() / (name.substr(0, 16) + "_s")))
         want.clear();
       EXPECT_TRUE(WholeBody(e.path()) == want) << browser << "/" << name;
-      EXPECT_EQ(BodyOf(e.path().string()).format,
-                std::string(browser) == "firefox" ? EntryFormat::Firefox
-                : name.ends_with("_s")            ? EntryFormat::ChromiumSparse
-                                                  : EntryFormat::ChromiumStream)
+      EXPECT_EQ(BodyOf(e.path().string()).format, std::string(browser) == "firefox" ? EntryFormat::Firefox
+                                                  : name.ends_with("_s") ? EntryFormat::ChromiumSparse
+                                                                         : EntryFormat::ChromiumStream)
           << name;
       ++entries;
     }
@@ -125,16 +123,14 @@ TEST_F(SyntheticEntry, StreamEntryWithAndWithoutKeyHash) {
   const std::string h = SimpleHeader("http://a.test/song.mp3");
   const std::string headers = "HTTP/1.1 200 OK";
   std::string sha(32, 'S');
-  EXPECT_EQ(WholeBody(Write(h + "BODY" + Eof(1, 0) + headers + sha + Eof(3, headers.size()))),
-            "BODY");
+  EXPECT_EQ(WholeBody(Write(h + "BODY" + Eof(1, 0) + headers + sha + Eof(3, headers.size()))), "BODY");
   EXPECT_EQ(WholeBody(Write(h + "BODY" + Eof(1, 0) + headers + Eof(1, headers.size()))), "BODY");
   EXPECT_EQ(WholeBody(Write(h + Eof(1, 0) + headers + Eof(1, headers.size()))), "");
   // A key longer than the first read: the body's head is read where it lies.
-  fs::path long_key = Write(SimpleHeader(std::string(5000, 'k')) + "BODY" + Eof(1, 0) + headers +
-                            Eof(1, headers.size()));
+  fs::path long_key =
+      Write(SimpleHeader(std::string(5000, 'k')) + "BODY" + Eof(1, 0) + headers + Eof(1, headers.size()));
   EXPECT_EQ(ReadBodyHead(long_key.string(), 13), "BODY");
-  EXPECT_EQ(ReadBodyHead(Write(h + "BODY" + Eof(1, 0) + headers + Eof(1, headers.size())).string(), 2),
-            "BO");
+  EXPECT_EQ(ReadBodyHead(Write(h + "BODY" + Eof(1, 0) + headers + Eof(1, headers.size())).string(), 2), "BO");
 }
 
 TEST_F(SyntheticEntry, MalformedEntriesArePlainFiles) {
@@ -162,12 +158,12 @@ TEST_F(SyntheticEntry, FirefoxMetadataAfterSeveralChunks) {
   std::string body(300 * 1024, 'b');
   body.replace(0, 4, "FLV\x01");
   auto be = [](std::uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 8), static_cast<char>(v)};
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
   };
   const std::string key = ":http://a.test/clip.flv";
-  std::string meta = be(0xABCD) + "h1h2" + be(3) + be(1) + be(0) + be(0) + be(0) + be(0) +
-                     be(key.size()) + be(0) + key + std::string(1, '\0') + "response-head\0x";
+  std::string meta = be(0xABCD) + "h1h2" + be(3) + be(1) + be(0) + be(0) + be(0) + be(0) + be(key.size()) +
+                     be(0) + key + std::string(1, '\0') + "response-head\0x";
   fs::path p = Write(body + meta + be(body.size()));
   EXPECT_EQ(BodyOf(p.string()).format, EntryFormat::Firefox);
   EXPECT_EQ(WholeBody(p), body);

@@ -12,7 +12,6 @@ struct SizeUnits {
   std::string gigabyte = "Гб";
 };
 
-std::string FormatFileSize(std::int64_t bytes, const SizeUnits& units,
-                           const std::string& decimalSeparator);
+std::string FormatFileSize(std::int64_t bytes, const SizeUnits& units, const std::string& decimalSeparator);
 
 }  // namespace cachesearch

@@ -33,8 +33,8 @@ std::vector<std::string> FindBySize(const std::string& folder, std::vector<std::
     } catch (const std::exception&) {
     }
     const std::string s = std::to_string(size) + FieldSeparator;
-    auto it = std::find_if(wanted.begin(), wanted.end(),
-                           [&](const std::string& w) { return w.starts_with(s); });
+    auto it =
+        std::find_if(wanted.begin(), wanted.end(), [&](const std::string& w) { return w.starts_with(s); });
     if (it == wanted.end()) return;
     wanted.erase(it);
     found.push_back(s + path);

@@ -15,8 +15,8 @@ const std::string S = FieldSeparator;
 
 TEST(WantedSizesOf, FocusedRowOrEveryDistinctKnownSize) {
   const std::vector<SaveRow> rows = {
-      {"a", "", "100", "flv"}, {"b", "", UnknownSize, "flv"}, {"c", "", "100", "mp3"},
-      {"d", "", "0", ""},      {"e", "", "", ""},             {"f", "", "200", "mp4"},
+      {"a", "", "100", "flv"}, {"b", "", UnknownSize, "flv"}, {"c", "", "100", "mp3"}, {"d", "", "0", ""},
+      {"e", "", "", ""},       {"f", "", "200", "mp4"},
   };
   EXPECT_EQ(WantedSizesOf(rows, -1), (std::vector<std::string>{"100" + S, "200" + S}));
   EXPECT_EQ(WantedSizesOf(rows, 5), (std::vector<std::string>{"200" + S}));
@@ -38,8 +38,7 @@ TEST(FindBySize, FirstFileOfEachSizeInWalkOrder) {
   });
   auto found = FindBySize(root.string(), wanted, {});
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(SplitFound(found[0]).size == "100" ? SplitFound(found[0]).path
-                                               : SplitFound(found[1]).path,
+  EXPECT_EQ(SplitFound(found[0]).size == "100" ? SplitFound(found[0]).path : SplitFound(found[1]).path,
             order.front());  // the first 100-byte file met wins; the other stays unfound
   EXPECT_EQ(wanted, (std::vector<std::string>{"55" + S}));
 }

@@ -50,8 +50,7 @@ std::string FileExtension(std::string_view name) {
   return std::string(name.substr(dot));
 }
 
-std::optional<SaveProposal> KorvaneOneFile(const std::string& size,
-                                           const std::vector<SaveRow>& rows) {
+std::optional<SaveProposal> KorvaneOneFile(const std::string& size, const std::vector<SaveRow>& rows) {
   for (const SaveRow& row : rows) {
     if (row.size != size) continue;
     SaveProposal p;
@@ -67,8 +66,8 @@ std::string KorvaneChosenName(const std::string& chosen, const std::string& ext)
   return Lower(FileExtension(chosen)) == ext ? chosen : chosen + ext;
 }
 
-CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found,
-                             const std::vector<SaveRow>& rows, const std::string& folder) {
+CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found, const std::vector<SaveRow>& rows,
+                             const std::string& folder) {
   CopyPlan plan;
   for (const std::string& entry : found) {
     const FoundFile f = SplitFound(entry);

@@ -32,13 +32,12 @@ struct SaveProposal {
 };
 
 // Korvane, one file found: the first row of that size names it; none when no row has the size.
-std::optional<SaveProposal> KorvaneOneFile(const std::string& size,
-                                           const std::vector<SaveRow>& rows);
+std::optional<SaveProposal> KorvaneOneFile(const std::string& size, const std::vector<SaveRow>& rows);
 // The chosen name gets ext unless its extension, lower-cased, already equals ext.
 std::string KorvaneChosenName(const std::string& chosen, const std::string& ext);
 // Korvane, several files found: one copy per row of each found file's size, into folder.
-CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found,
-                             const std::vector<SaveRow>& rows, const std::string& folder);
+CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found, const std::vector<SaveRow>& rows,
+                             const std::string& folder);
 
 // Vantrel, one row: the dialog filter for its type ("" keeps the dialog's filter as it was).
 std::string VantrelFilter(const std::string& type);

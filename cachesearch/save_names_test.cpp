@@ -44,8 +44,7 @@ TEST(KorvaneNames, OneFile) {
 }
 
 TEST(KorvaneNames, SeveralFilesOneCopyPerRowOfTheSize) {
-  const std::vector<SaveRow> rows = {
-      {"A", "", "300", "flv"}, {"B", "x", "300", "flv"}, {"C", "", "9", ""}};
+  const std::vector<SaveRow> rows = {{"A", "", "300", "flv"}, {"B", "x", "300", "flv"}, {"C", "", "9", ""}};
   auto plan = KorvaneSeveralFiles({"300" + S + "/c/f1", "9" + S + "/c/f2"}, rows, "/out/");
   EXPECT_EQ(plan.sources, (std::vector<std::string>{"/c/f1", "/c/f1", "/c/f2"}));
   EXPECT_EQ(plan.targets, (std::vector<std::string>{"/out/A.flv", "/out/B - x.flv", "/out/C"}));
@@ -65,9 +64,8 @@ TEST(VantrelNames, OneAndSeveralFiles) {
                                    {"/c/b/notype.bin", "", 40},
                                    {"/c/z/0123_0", "mp3", 50}},
                                   "/out");
-  EXPECT_EQ(plan.targets, (std::vector<std::string>{"/out/0123_0.mp3", "/out/song.MP3",
-                                                    "/out/clip.flv", "/out/notype.bin",
-                                                    "/out/0123_0.mp3"}));
+  EXPECT_EQ(plan.targets, (std::vector<std::string>{"/out/0123_0.mp3", "/out/song.MP3", "/out/clip.flv",
+                                                    "/out/notype.bin", "/out/0123_0.mp3"}));
   EXPECT_EQ(plan.total, 150);
 }
 

@@ -98,8 +98,7 @@ std::string HexText(std::string_view bytes) {
   return hex;
 }
 
-std::string MatchSignature(std::string_view hex, const SignatureList& list,
-                           SignatureFlavour flavour) {
+std::string MatchSignature(std::string_view hex, const SignatureList& list, SignatureFlavour flavour) {
   // An empty file has no type, even for a pattern that is a bare skip group.
   if (hex.empty()) return {};
   for (const std::string& line : list) {
@@ -115,16 +114,14 @@ std::string MatchSignature(std::string_view hex, const SignatureList& list,
     }
     // An empty pattern matches nothing, so a blank line cannot shadow the lines after it.
     if (pattern.empty()) continue;
-    bool matched = pattern.find('x') == std::string_view::npos
-                       ? hex.substr(0, pattern.size()) == pattern
-                       : MatchesWithSkips(hex, pattern);
+    bool matched = pattern.find('x') == std::string_view::npos ? hex.substr(0, pattern.size()) == pattern
+                                                               : MatchesWithSkips(hex, pattern);
     if (matched) return std::string(type);
   }
   return {};
 }
 
-std::string SniffFileType(const std::string& path, const SignatureList& list,
-                          SignatureFlavour flavour) {
+std::string SniffFileType(const std::string& path, const SignatureList& list, SignatureFlavour flavour) {
   return SniffFileTypeAndSize(path, list, flavour).type;
 }
 
@@ -132,8 +129,7 @@ SniffedFile SniffFileTypeAndSize(const std::string& path, const SignatureList& l
                                  SignatureFlavour flavour) {
   SourceFile file(path);
   const EntryBody body = LocateBody(file);
-  return {MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)), list, flavour),
-          body.size};
+  return {MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)), list, flavour), body.size};
 }
 
 }  // namespace cachesearch

@@ -30,13 +30,11 @@ SignatureList LoadSignatureList(const std::string& path);
 std::string HexText(std::string_view bytes);
 
 // Type name of the first line whose pattern matches hex, or empty. Throws SignatureError.
-std::string MatchSignature(std::string_view hex, const SignatureList& list,
-                           SignatureFlavour flavour);
+std::string MatchSignature(std::string_view hex, const SignatureList& list, SignatureFlavour flavour);
 
 // Reads the first bytes of the file's body (see entry_body.h: a cache entry's stored response,
 // a plain file itself) and matches them. Throws std::system_error when the file cannot be read.
-std::string SniffFileType(const std::string& path, const SignatureList& list,
-                          SignatureFlavour flavour);
+std::string SniffFileType(const std::string& path, const SignatureList& list, SignatureFlavour flavour);
 
 // The same, with the size of the body read (traffic capture names copies after the link of
 // that size). Throws as SniffFileType.

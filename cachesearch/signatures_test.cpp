@@ -45,11 +45,15 @@ TEST(MatchSignature, Rules) {
       {"skip then wrong literal", {"x8x66747970_mp4"}, "0000001866747971", F::Vantrel, ""},
       {"shorter than required length", {"x8x66747970_mp4"}, "00000018667479", F::Vantrel, ""},
       {"odd skip", {"Ax3x5_t"}, "A0005", F::Vantrel, "t"},
-      {"literal between skips", {"52494646x8x41564920_avi"},
-       "52494646" "11223344" "41564920", F::Vantrel, "avi"},
+      {"literal between skips",
+       {"52494646x8x41564920_avi"},
+       "52494646"
+       "11223344"
+       "41564920",
+       F::Vantrel,
+       "avi"},
       {"skip reaching exactly the end matches", {"00x24x_end"}, thirteen, F::Vantrel, "end"},
-      {"skip reaching the end ignores what follows", {"00x24xFF_end"}, thirteen + "", F::Vantrel,
-       ""},
+      {"skip reaching the end ignores what follows", {"00x24xFF_end"}, thirteen + "", F::Vantrel, ""},
       {"unclosed skip group types nothing", {"00x4_bad", "00_ok"}, "0000", F::Vantrel, "ok"},
       {"blank line does not shadow later lines", {"", "  ", "00_ok"}, "00", F::Korvane, "ok"},
       {"empty pattern never matches", {"_all", "00_ok"}, "00", F::Vantrel, "ok"},
@@ -57,8 +61,7 @@ TEST(MatchSignature, Rules) {
       {"line without _ in Korvane", {"464C56", "464C56_flv"}, "464C56", F::Korvane, "464C56"},
       {"stray x in a Korvane line", {"flx", "464C56_flv"}, "464C56", F::Korvane, "flv"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(MatchSignature(c.hex, c.list, c.flavour), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(MatchSignature(c.hex, c.list, c.flavour), c.want) << c.name;
 }
 
 TEST(MatchSignature, SkipGroupNotANumberRaises) {
@@ -77,8 +80,7 @@ TEST(LoadSignatureList, AnyLineEndAndEmptyFile) {
     std::ofstream(dir / "a.txt", std::ios::binary) << "A_a\r\nB_b\nC_c\rD_d";
     std::ofstream(dir / "empty.txt", std::ios::binary);
   }
-  EXPECT_EQ(LoadSignatureList((dir / "a.txt").string()),
-            (SignatureList{"A_a", "B_b", "C_c", "D_d"}));
+  EXPECT_EQ(LoadSignatureList((dir / "a.txt").string()), (SignatureList{"A_a", "B_b", "C_c", "D_d"}));
   EXPECT_TRUE(LoadSignatureList((dir / "empty.txt").string()).empty());
   EXPECT_THROW(LoadSignatureList((dir / "missing.txt").string()), std::runtime_error);
 }
@@ -119,14 +121,31 @@ TEST(ShippedSignatures, TypesTheMediaFormats) {
       {"\xFF\xF3\x48\xC4\x00\x00\x00\x00"s, "mp3"},
       {"\xFF\xF1\x50\x80\x00\x1F\xFC"s, ""},  // AAC in ADTS is not mp3
       {"FLV\x01\x05\x00\x00\x00\x09\x00\x00\x00\x00"s, "flv"},
-      {"\x00\x00\x00\x20" "ftypisom\x00\x00\x02\x00"s, "mp4"},
-      {"\x00\x00\x00\x1C" "ftypM4A \x00\x00\x00\x00"s, "mp4"},
-      {"\x00\x00\x00\x18" "ftyp3gp4\x00\x00\x00\x00"s, "3gp"},
-      {"\x00\x00\x00\x14" "ftypqt  \x20\x05\x03\x00"s, "mov"},
-      {"\x00\x00\x00\x08" "wide\x00\x00\x00\x00\x00"s, "mov"},
-      {"\x00\x00\x00\x18" "styp" "msdh"s, "mp4"},
-      {"RIFF\x24\x10\x00\x00" "AVI LIST"s, "avi"},
-      {"RIFF\x24\x10\x00\x00" "WAVEfmt "s, ""},
+      {"\x00\x00\x00\x20"
+       "ftypisom\x00\x00\x02\x00"s,
+       "mp4"},
+      {"\x00\x00\x00\x1C"
+       "ftypM4A \x00\x00\x00\x00"s,
+       "mp4"},
+      {"\x00\x00\x00\x18"
+       "ftyp3gp4\x00\x00\x00\x00"s,
+       "3gp"},
+      {"\x00\x00\x00\x14"
+       "ftypqt  \x20\x05\x03\x00"s,
+       "mov"},
+      {"\x00\x00\x00\x08"
+       "wide\x00\x00\x00\x00\x00"s,
+       "mov"},
+      {"\x00\x00\x00\x18"
+       "styp"
+       "msdh"s,
+       "mp4"},
+      {"RIFF\x24\x10\x00\x00"
+       "AVI LIST"s,
+       "avi"},
+      {"RIFF\x24\x10\x00\x00"
+       "WAVEfmt "s,
+       ""},
       {"\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"s, "wmv"},
       {"\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01"s, "mpg"},
       {"\x00\x00\x01\xB3\x16\x00\xF0\x13"s, "mpg"},

@@ -21,8 +21,7 @@ class IniFile {
 
   const std::string& Path() const { return path_; }
 
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view fallback) const;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
   // Decimal (optionally signed, or "$"/"0x" hexadecimal) text; the default when the key is
   // missing or the value is not a number.
   std::int64_t ReadInteger(std::string_view section, std::string_view key, std::int64_t fallback) const;

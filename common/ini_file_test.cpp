@@ -49,8 +49,14 @@ TEST(IniFile, IntegerAndBoolParsing) {
   struct Case {
     const char* text;
     std::int64_t expected;
-  } cases[] = {{"42", 42}, {" -7 ", -7}, {"$1F", 31}, {"0x10", 16}, {"12abc", 5}, {"", 5},
-               {"99999999999999999999", 5}, {"99000000000", 99000000000LL}};
+  } cases[] = {{"42", 42},
+               {" -7 ", -7},
+               {"$1F", 31},
+               {"0x10", 16},
+               {"12abc", 5},
+               {"", 5},
+               {"99999999999999999999", 5},
+               {"99000000000", 99000000000LL}};
   for (const auto& c : cases) {
     ini.WriteString("s", "k", c.text);
     EXPECT_EQ(ini.ReadInteger("s", "k", 5), c.expected) << c.text;

@@ -67,9 +67,7 @@ std::string Shift(std::string_view text, std::string_view key, int sign) {
 
 UserStore::UserStore(std::string filePath) : ini_(std::move(filePath), 0600) {}
 
-UserStore UserStore::ForCurrentUser() {
-  return UserStore(ConfigFolder() + std::string(UserStoreFileName));
-}
+UserStore UserStore::ForCurrentUser() { return UserStore(ConfigFolder() + std::string(UserStoreFileName)); }
 
 std::string UserStore::ReadRaw(std::string_view name) const {
   return Unescape(ini_.ReadString(kValues, name, ""));

@@ -43,8 +43,8 @@ std::vector<std::string> Addresses() {
       "http://" + std::string(RutubeWebHost) + "/tracks/1.html",
       "http://" + std::string(KinoLiveWebHost) + "/film.html",
   };
-  for (const char* label : {"vkontakte", "mail", "buffa", "youtube", "music.yandex", "vimeo",
-                            "vesti", "twitvid", "weborama", "facebook"})
+  for (const char* label : {"vkontakte", "mail", "buffa", "youtube", "music.yandex", "vimeo", "vesti",
+                            "twitvid", "weborama", "facebook"})
     out.push_back(std::string("http://www.") + label + ".ru/page?id=1");
   for (const auto& row : BuiltInExtractorTables().services)
     out.push_back("http://www." + std::string(row.label) + ".com/video/1");
@@ -107,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   choice -= addresses.size();
   if (choice < tables.siteCodes.size()) {
     Run run(addresses[1], text);
-    if (auto extract = tables.siteCodes[choice].extract)
-      Quietly([&] { extract(run.analysis, text); });
+    if (auto extract = tables.siteCodes[choice].extract) Quietly([&] { extract(run.analysis, text); });
     return 0;
   }
   choice -= tables.siteCodes.size();

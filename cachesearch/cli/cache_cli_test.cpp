@@ -117,9 +117,8 @@ TEST_F(Cli, ListShowsBodiesNewestFirst) {
     EXPECT_EQ(rows[i][5], (dir_ / "cache" / names[i]).string());
   }
   // Size and age filters.
-  r = RunCli({"cache", "list", "--folder", (dir_ / "cache").string(), "--kinds", "mp3;flv;",
-            "--size-mode", "-1", "--size-limit", "3013", "--age-mode", "1", "--age-seconds",
-            "9000"});
+  r = RunCli({"cache", "list", "--folder", (dir_ / "cache").string(), "--kinds", "mp3;flv;", "--size-mode",
+              "-1", "--size-limit", "3013", "--age-mode", "1", "--age-seconds", "9000"});
   rows = Rows(r.out);
   ASSERT_EQ(rows.size(), 1u) << r.out;
   EXPECT_EQ(rows[0][0], "183b924dcd64ca0b_0");
@@ -133,12 +132,12 @@ TEST_F(Cli, FindAndSaveTheServedFile) {
   EXPECT_EQ(RunCli({"cache", "find", "--folder", cache, "999999"}).code, 1);
 
   const fs::path target = dir_ / "out/saved.mp3";
-  r = RunCli({"cache", "save", "--folder", (kFixtures / "chromium").string(), "--size", "6014",
-            "--to", target.string()});
+  r = RunCli({"cache", "save", "--folder", (kFixtures / "chromium").string(), "--size", "6014", "--to",
+              target.string()});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Slurp(target) == Slurp(kFixtures / "origin/parts.mp3"));
-  r = RunCli({"cache", "save", "--folder", (kFixtures / "firefox").string(), "--size", "3013",
-            "--to", target.string()});
+  r = RunCli({"cache", "save", "--folder", (kFixtures / "firefox").string(), "--size", "3013", "--to",
+              target.string()});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Slurp(target) == Slurp(kFixtures / "origin/clip.flv"));
 
@@ -151,14 +150,14 @@ TEST_F(Cli, FailedSaveRemovesThePartialTarget) {
   const fs::path target = dir_ / "out/partial.mp3";
   // A file size limit of 2 KiB makes the write of the 6014-byte body fail half way.
   Outcome r = RunCli({"cache", "save", "--folder", (kFixtures / "chromium").string(), "--size", "6014",
-                "--to", target.string()},
-               "trap '' XFSZ; ulimit -f 4; ");
+                      "--to", target.string()},
+                     "trap '' XFSZ; ulimit -f 4; ");
   EXPECT_EQ(r.code, 3);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_NE(r.err.find("removed"), std::string::npos) << r.err;
 
-  r = RunCli({"cache", "save", "--folder", (kFixtures / "chromium").string(), "--size", "6014",
-            "--to", (dir_ / "no/such/dir/x").string()});
+  r = RunCli({"cache", "save", "--folder", (kFixtures / "chromium").string(), "--size", "6014", "--to",
+              (dir_ / "no/such/dir/x").string()});
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.err.find("cannot create"), std::string::npos) << r.err;
 }

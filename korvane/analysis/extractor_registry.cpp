@@ -24,19 +24,19 @@ void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text);
 
 namespace {
 constexpr SiteCodeRow kSiteCodes[] = {
-    {0, ExtractVkOperateAudio},     // VKontakte audio list, operate rows
-    {3, ExtractAudioSongRows},  // audioSong list
-    {4, ExtractAudioContainerRows},  // audioContainerTrack list
-    {7, ExtractVesti},  // Vesti video player
-    {10, ExtractVkVideo},           // VKontakte video player
-    {11, ExtractWeborama},  // Weborama song list
-    {12, StoreYandexTracks},        // Yandex.Music track data
-    {13, ExtractKinoLiveFile},  // kino-live player file
-    {14, ExtractTwitvid},  // Twitvid
-    {15, ExtractVkPlayAudioNew},    // VKontakte audio list, playAudioNew rows
-    {16, ExtractBuffa},  // Buffa track list
-    {17, ExtractVimeo},  // Vimeo player
-    {18, ExtractYouTube},           // YouTube
+    {0, ExtractVkOperateAudio},                 // VKontakte audio list, operate rows
+    {3, ExtractAudioSongRows},                  // audioSong list
+    {4, ExtractAudioContainerRows},             // audioContainerTrack list
+    {7, ExtractVesti},                          // Vesti video player
+    {10, ExtractVkVideo},                       // VKontakte video player
+    {11, ExtractWeborama},                      // Weborama song list
+    {12, StoreYandexTracks},                    // Yandex.Music track data
+    {13, ExtractKinoLiveFile},                  // kino-live player file
+    {14, ExtractTwitvid},                       // Twitvid
+    {15, ExtractVkPlayAudioNew},                // VKontakte audio list, playAudioNew rows
+    {16, ExtractBuffa},                         // Buffa track list
+    {17, ExtractVimeo},                         // Vimeo player
+    {18, ExtractYouTube},                       // YouTube
     {MailRuSettingsCode, ExtractMailRuPlayer},  // Mail.Ru player settings
 };
 }  // namespace
@@ -65,26 +65,16 @@ void ExtractRealmusic(PageAnalysis& page);
 
 namespace {
 constexpr ServiceRow kServices[] = {
-    {"kino-live", ExtractKinoLive},
-    {"1tv", RequestChannelOne},
-    {"molodejj", RequestMolodejj},
-    {"visualrian", ExtractVisualRian},
-    {"24video", RequestVideo24},
-    {"russia", RequestRussia},
-    {"rambler", RequestRambler},
-    {"ochevidets", ExtractOchevidets},
-    {"mreporter", RequestMreporter},
-    {"ntv", ExtractNtv},
-    {"vpleer", ExtractVPleer},
-    {"dailymotion", ExtractDailymotion},
-    {"rutube", RequestRutube},
-    {"facebook", ExtractFacebook},  // run by FBookTmr
-    {"soundcloud", ExtractSoundCloud},
-    {"jamendo", ExtractJamendo},
-    {"break", ExtractBreak},
-    {"tvigle", RequestTvigle},
-    {"karakort", ExtractKarakort},
-    {"realmusic", ExtractRealmusic},
+    {"kino-live", ExtractKinoLive},    {"1tv", RequestChannelOne},
+    {"molodejj", RequestMolodejj},     {"visualrian", ExtractVisualRian},
+    {"24video", RequestVideo24},       {"russia", RequestRussia},
+    {"rambler", RequestRambler},       {"ochevidets", ExtractOchevidets},
+    {"mreporter", RequestMreporter},   {"ntv", ExtractNtv},
+    {"vpleer", ExtractVPleer},         {"dailymotion", ExtractDailymotion},
+    {"rutube", RequestRutube},         {"facebook", ExtractFacebook},  // run by FBookTmr
+    {"soundcloud", ExtractSoundCloud}, {"jamendo", ExtractJamendo},
+    {"break", ExtractBreak},           {"tvigle", RequestTvigle},
+    {"karakort", ExtractKarakort},     {"realmusic", ExtractRealmusic},
 };
 }  // namespace
 
@@ -101,15 +91,15 @@ void ReadRutubeDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 constexpr SecondaryRow kSecondary[] = {
-    {1, ReadKinoLivePlaylist},  // kino-live playlist
+    {1, ReadKinoLivePlaylist},    // kino-live playlist
     {2, ReadChannelOneDocument},  // Channel One
-    {3, ReadMolodejjDocument},  // Molodejj
-    {4, ReadRussiaDocument},  // Russia
-    {5, ReadRamblerDocument},  // Rambler
-    {6, ReadMreporterDocument},  // Mreporter
-    {7, ReadVideo24Document},  // 24video
-    {8, ReadTvigleDocument},  // Tvigle
-    {9, ReadRutubeDocument},  // Rutube
+    {3, ReadMolodejjDocument},    // Molodejj
+    {4, ReadRussiaDocument},      // Russia
+    {5, ReadRamblerDocument},     // Rambler
+    {6, ReadMreporterDocument},   // Mreporter
+    {7, ReadVideo24Document},     // 24video
+    {8, ReadTvigleDocument},      // Tvigle
+    {9, ReadRutubeDocument},      // Rutube
 };
 
 const ExtractorTables kBuiltIn{kSiteCodes, kServices, kSecondary};

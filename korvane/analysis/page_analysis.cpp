@@ -55,18 +55,28 @@ struct ServiceChoice {
   ServiceAction action;
 };
 constexpr ServiceChoice kServiceOrder[] = {
-    {"kino-live", ServiceAction::Extractor},   {"1tv", ServiceAction::Extractor},
-    {"twitvid", ServiceAction::AnalyseBody},   {"molodejj", ServiceAction::Extractor},
-    {"visualrian", ServiceAction::Extractor},  {"24video", ServiceAction::Extractor},
-    {"russia", ServiceAction::Extractor},      {"rambler", ServiceAction::Extractor},
-    {"ochevidets", ServiceAction::Extractor},  {"mreporter", ServiceAction::Extractor},
-    {"ntv", ServiceAction::Extractor},         {"vpleer", ServiceAction::Extractor},
-    {"dailymotion", ServiceAction::Extractor}, {"rutube", ServiceAction::Extractor},
+    {"kino-live", ServiceAction::Extractor},
+    {"1tv", ServiceAction::Extractor},
+    {"twitvid", ServiceAction::AnalyseBody},
+    {"molodejj", ServiceAction::Extractor},
+    {"visualrian", ServiceAction::Extractor},
+    {"24video", ServiceAction::Extractor},
+    {"russia", ServiceAction::Extractor},
+    {"rambler", ServiceAction::Extractor},
+    {"ochevidets", ServiceAction::Extractor},
+    {"mreporter", ServiceAction::Extractor},
+    {"ntv", ServiceAction::Extractor},
+    {"vpleer", ServiceAction::Extractor},
+    {"dailymotion", ServiceAction::Extractor},
+    {"rutube", ServiceAction::Extractor},
     {"facebook", ServiceAction::StartFacebookTimer},
     {"weborama", ServiceAction::StartWeboramaTimer},
-    {"soundcloud", ServiceAction::Extractor},  {"jamendo", ServiceAction::Extractor},
-    {"break", ServiceAction::Extractor},       {"tvigle", ServiceAction::Extractor},
-    {"karakort", ServiceAction::Extractor},    {"realmusic", ServiceAction::Extractor},
+    {"soundcloud", ServiceAction::Extractor},
+    {"jamendo", ServiceAction::Extractor},
+    {"break", ServiceAction::Extractor},
+    {"tvigle", ServiceAction::Extractor},
+    {"karakort", ServiceAction::Extractor},
+    {"realmusic", ServiceAction::Extractor},
 };
 
 constexpr int kSetTmrCodeIntervalMs = 2000;
@@ -74,12 +84,11 @@ constexpr std::size_t kBadBrowserDivLimit = 101;  // DIVs 0..100 are looked at
 
 }  // namespace
 
-PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers,
-                           SecondaryDocuments& secondary)
+PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary)
     : PageAnalysis(links, page, timers, secondary, NoPane()) {}
 
-PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers,
-                           SecondaryDocuments& secondary, LinkListView& pane)
+PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary,
+                           LinkListView& pane)
     : links_(links), page_(page), timers_(timers), secondary_(secondary), pane_(pane) {}
 
 // ---- entry points ----
@@ -106,8 +115,7 @@ void PageAnalysis::TitleChanged() {
 }
 
 void PageAnalysis::CommandStateChanged() {
-  if (StartsWith(CurrentPageAddress, "http://"))
-    timers_.Start("SetTmrCodeTmr", kSetTmrCodeIntervalMs);
+  if (StartsWith(CurrentPageAddress, "http://")) timers_.Start("SetTmrCodeTmr", kSetTmrCodeIntervalMs);
 }
 
 void PageAnalysis::DownloadComplete() { timers_.Start("SetTmrCodeTmr", kSetTmrCodeIntervalMs); }
@@ -168,9 +176,9 @@ void PageAnalysis::SecondaryDocumentComplete(int tag, const std::string& text) {
 void PageAnalysis::SetTmrCode(const std::string& address) {
   static constexpr SiteTimer kBefore[] = {{"vkontakte", "PssTmr", 2000}};
   static constexpr SiteTimer kAfter[] = {
-      {"mail", "MailTmr", 2000},          {"buffa", "BuffaTmr", 1000},
-      {"youtube", "YTTmr", 2000},         {"music.yandex", "MusYndxTmr", 1000},
-      {"vimeo", "VimeoTmr", 1000},        {"vesti", "VSTmr", 2000},
+      {"mail", "MailTmr", 2000},   {"buffa", "BuffaTmr", 1000},
+      {"youtube", "YTTmr", 2000},  {"music.yandex", "MusYndxTmr", 1000},
+      {"vimeo", "VimeoTmr", 1000}, {"vesti", "VSTmr", 2000},
   };
   for (const auto& t : kBefore)
     if (SiteMatches(t.label, address)) return timers_.Start(t.timer, t.intervalMs);
@@ -248,8 +256,8 @@ void PageAnalysis::HandleVesti() {
 
 void PageAnalysis::SetID(std::string_view text) {
   try {
-    if (OnWebHost(CurrentPageAddress, KinoLiveWebHost) &&
-        XmlRequestPage != CurrentPageAddress && Contains(text, ".flv\""))
+    if (OnWebHost(CurrentPageAddress, KinoLiveWebHost) && XmlRequestPage != CurrentPageAddress &&
+        Contains(text, ".flv\""))
       return ExtractBySiteCode(text, 13);
     if (Contains(text, "onclick=\"return operate")) return ExtractBySiteCode(text, 0);
     if (Contains(text, "onclick=\"playAudioNew")) return ExtractBySiteCode(text, 15);
@@ -266,8 +274,7 @@ void PageAnalysis::SetID(std::string_view text) {
       return;
     }
     if (Contains(text, "id=\"songList")) return ExtractBySiteCode(text, 11);
-    if (Contains(text, "tracks:[{") || Contains(text, "return {&quot;id") ||
-        Contains(text, "return {\"id"))
+    if (Contains(text, "tracks:[{") || Contains(text, "return {&quot;id") || Contains(text, "return {\"id"))
       return ExtractBySiteCode(text, 12);
     if (SiteMatches("twitvid", CurrentPageAddress)) return ExtractBySiteCode(text, 14);
   } catch (...) {
@@ -298,10 +305,9 @@ void PageAnalysis::HideBadBrowserOnce() {
 // ---- what extractors use ----
 
 void PageAnalysis::Add(std::string_view title, std::string_view info, std::string_view address,
-                       std::string_view duration, std::string_view size,
-                       std::string_view altAddress, std::string_view kind, bool append) {
-  links_.AddMediaLink(title, info, address, duration, size, CurrentPageAddress, altAddress, kind,
-                      append);
+                       std::string_view duration, std::string_view size, std::string_view altAddress,
+                       std::string_view kind, bool append) {
+  links_.AddMediaLink(title, info, address, duration, size, CurrentPageAddress, altAddress, kind, append);
 }
 
 void PageAnalysis::RefreshList() { links_.UpdateMemo(links_.LinkListState); }

@@ -37,7 +37,7 @@ class PageAnalysis {
   void TitleChanged();
   void CommandStateChanged();  // for any command but the update-all notification
   void DownloadComplete();
-  void Refresh();              // links-window menu "Обновить"
+  void Refresh();  // links-window menu "Обновить"
   void TimerFired(std::string_view name);
   void SecondaryDocumentComplete(int tag, const std::string& text);
 
@@ -55,10 +55,10 @@ class PageAnalysis {
   SecondaryDocuments& Secondary() { return secondary_; }
   // AddMediaLink into PageLinks with PageAddress = CurrentPageAddress.
   void Add(std::string_view title, std::string_view info, std::string_view address,
-           std::string_view duration = {}, std::string_view size = {},
-           std::string_view altAddress = "-", std::string_view kind = {}, bool append = true);
-  void RefreshList();         // UpdateMemo with LinkListState
-  void MarkAndRefresh();      // LinkListState := 2, then refresh
+           std::string_view duration = {}, std::string_view size = {}, std::string_view altAddress = "-",
+           std::string_view kind = {}, bool append = true);
+  void RefreshList();     // UpdateMemo with LinkListState
+  void MarkAndRefresh();  // LinkListState := 2, then refresh
   void Seed(std::string_view address, std::string_view size = UnknownSize, std::string_view kind = {});
 
   // Address of the browser location last taken by the command-state handler (RtTimer rule).

@@ -40,9 +40,12 @@ void FakeSecondary(PageAnalysis& page, std::string_view text) {
 }
 
 constexpr SiteCodeRow kCodes[] = {
-    {0, FakeText<0>},   {3, Throwing},      {4, FakeText<4>},   {7, FakeText<7>},
-    {10, FakeText<10>}, {11, FakeText<11>}, {12, FakeText<12>}, {13, FakeText<13>},
-    {14, FakeText<14>}, {15, FakeText<15>}, {16, FakeText<16>}, {17, FakeText<17>},
+    {0, FakeText<0>},   {3, Throwing},
+    {4, FakeText<4>},   {7, FakeText<7>},
+    {10, FakeText<10>}, {11, FakeText<11>},
+    {12, FakeText<12>}, {13, FakeText<13>},
+    {14, FakeText<14>}, {15, FakeText<15>},
+    {16, FakeText<16>}, {17, FakeText<17>},
     {18, FakeText<18>}, {MailRuSettingsCode, FakeText<MailRuSettingsCode>},
 };
 constexpr ServiceRow kServices[] = {
@@ -84,8 +87,7 @@ class DispatchTest : public ::testing::Test {
     return out;
   }
   void AddStale(std::string pageAddress) {
-    links.AddMediaLink("old", "", "http://media.example/old.flv", "", "", pageAddress, "-", "",
-                       true);
+    links.AddMediaLink("old", "", "http://media.example/old.flv", "", "", pageAddress, "-", "", true);
   }
 
   ProbeCache cache;

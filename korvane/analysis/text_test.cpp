@@ -21,10 +21,10 @@ TEST(TextCut, AfterBeforeAndTheirFallbacks) {
       {"afterOr", "abc", "x", ""},
       {"after", "key: value ", ":", "value"},
       {"after", "  padded  ", "x", "  padded  "},  // missing marker: untouched
-      {"after", "abc:", ":", ""},                   // marker at the end
-      {"after", "a\x01\t b", "a", "b"},             // control characters are trimmed
-      {"after", "a=1 a=2", "a=", "1 a=2"},          // first occurrence
-      {"after", "abc", "", "abc"},                  // an empty marker never occurs
+      {"after", "abc:", ":", ""},                  // marker at the end
+      {"after", "a\x01\t b", "a", "b"},            // control characters are trimmed
+      {"after", "a=1 a=2", "a=", "1 a=2"},         // first occurrence
+      {"after", "abc", "", "abc"},                 // an empty marker never occurs
       {"afterOr", "abc", "", ""},
       {"before", " a|b", "|", "a"},
       {"before", "  no marker  ", "|", "  no marker  "},
@@ -73,12 +73,11 @@ TEST(ReplaceAll, Cases) {
       {"", "a", "b", ""},
       {"aaaa", "aa", "a", "a"},
       {"xabcabcy", "abc", "", "xy"},
-      {"aab", "ab", "ba", "baa"},        // replacement re-forms an occurrence to its left
+      {"aab", "ab", "ba", "baa"},          // replacement re-forms an occurrence to its left
       {"a%25%2541", "%25", "%", "a%%41"},  // %25%2541 -> %%2541 -> %%41
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceAll(c.text, c.find, c.repl), ReplaceAllByDefinition(c.text, c.find, c.repl))
-        << c.text;
+    EXPECT_EQ(ReplaceAll(c.text, c.find, c.repl), ReplaceAllByDefinition(c.text, c.find, c.repl)) << c.text;
     EXPECT_EQ(ReplaceAll(c.text, c.find, c.repl), c.want) << c.text;
   }
 }
@@ -86,7 +85,8 @@ TEST(ReplaceAll, Cases) {
 TEST(ReplaceAll, AgreesWithTheDefinitionOnRandomTexts) {
   std::mt19937 rng(7);
   const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"ab", "b"}, {"ab", "ba"}, {"aa", "a"}, {"aba", "b"}, {"&amp;", "&"}, {"abc", "cab"}, {"a", ""}, {"ba", "bb"}};
+      {"ab", "b"},    {"ab", "ba"},   {"aa", "a"}, {"aba", "b"},
+      {"&amp;", "&"}, {"abc", "cab"}, {"a", ""},   {"ba", "bb"}};
   for (int round = 0; round < 2000; ++round) {
     const auto& [find, repl] = pairs[round % pairs.size()];
     std::string text;
@@ -131,8 +131,8 @@ TEST(UrlCoding, Decode) {
       {"a%2Fb+c", "a/b c"},
       {"%2f", "/"},
       {"x%zzy", "x\0y"s},
-      {"x%2zy", "x\0y"s},   // one bad digit spoils the byte, both are consumed
-      {"ab\0cd"s, "ab"},    // stops at a character of code 0
+      {"x%2zy", "x\0y"s},  // one bad digit spoils the byte, both are consumed
+      {"ab\0cd"s, "ab"},   // stops at a character of code 0
       {"%C0", "\xC0"},
       // A "%" within the last two characters consumes what is there and yields code 0.
       {"ab%", "ab\0"s},
@@ -153,12 +153,12 @@ TEST(UnescapeU00, Cases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"(http:\u00252F\u00252Fhost)", "http://host"},
       {R"(\u007E)", "~"},
-      {R"(\u002f)", R"(\u002f)"},        // lower-case hex stays
+      {R"(\u002f)", R"(\u002f)"},                // lower-case hex stays
       {R"(\u0020x\u007F)", R"(\u0020x\u007F)"},  // outside 33..126 stays
       {R"(a\u0026b\u003Dc)", "a&b=c"},
       {R"(\u00)", R"(\u00)"},
-      {R"(\u005Cu0041)", R"(\u0041)"},   // '\' (92) is decoded after 'A' (65) had its pass
-      {R"(\u00\u00341)", "A"},           // '4' (52) decoded first completes an escape of 'A'
+      {R"(\u005Cu0041)", R"(\u0041)"},  // '\' (92) is decoded after 'A' (65) had its pass
+      {R"(\u00\u00341)", "A"},          // '4' (52) decoded first completes an escape of 'A'
       {"plain", "plain"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(UnescapeU00(in), want) << in;

@@ -12,9 +12,9 @@ namespace korvane::cli {
 
 // Exit codes of every command.
 inline constexpr int ExitDone = 0;
-inline constexpr int ExitNothing = 1;   // done, but nothing found or not complete
-inline constexpr int ExitUsage = 2;     // bad usage or unreadable input
-inline constexpr int ExitFailure = 3;   // failure while working
+inline constexpr int ExitNothing = 1;  // done, but nothing found or not complete
+inline constexpr int ExitUsage = 2;    // bad usage or unreadable input
+inline constexpr int ExitFailure = 3;  // failure while working
 
 struct OptionRule {
   std::string_view name;  // without the leading "--"

@@ -1,11 +1,11 @@
 // korvane-cli cache list|find|save: a browser cache as Vantrel lists it and as Korvane's search
 // by size finds and saves it. Sizes are body sizes: what a copy produces.
+#include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <charconv>
-#include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -84,8 +84,7 @@ Options Parse(int argc, char** argv, bool allowPositional) {
       if (a == "--folder") {
         o.folder = std::string(value());
         std::error_code ec;
-        if (!std::filesystem::is_directory(o.folder, ec))
-          throw UsageError{"no folder '" + o.folder + "'"};
+        if (!std::filesystem::is_directory(o.folder, ec)) throw UsageError{"no folder '" + o.folder + "'"};
       } else {
         std::int64_t kind = IntOption(a, value());
         if (kind < 0 || kind >= kBrowserKinds) throw UsageError{"--browser must be 0, 1, 2 or 3"};
@@ -136,10 +135,8 @@ std::string LocalTime(Clock::time_point t) {
 
 int List(int argc, char** argv) {
   Options o = Parse(argc, argv, false);
-  if (o.sizeMode.value_or(0) != 0 && !o.sizeLimit)
-    throw UsageError{"--size-mode needs --size-limit"};
-  if (o.ageMode.value_or(0) != 0 && !o.ageSeconds)
-    throw UsageError{"--age-mode needs --age-seconds"};
+  if (o.sizeMode.value_or(0) != 0 && !o.sizeLimit) throw UsageError{"--size-mode needs --size-limit"};
+  if (o.ageMode.value_or(0) != 0 && !o.ageSeconds) throw UsageError{"--age-mode needs --age-seconds"};
   CacheFilter f;
   f.folder = o.folder;
   f.sizeMode = o.sizeMode.value_or(0);
@@ -164,9 +161,8 @@ int List(int argc, char** argv) {
                    [](const CacheEntry& a, const CacheEntry& b) { return a.time > b.time; });
   const SizeUnits units;
   for (const CacheEntry& e : rows)
-    std::printf("%s\t%s\t%s\t%s\t%lld\t%s\n", e.name.c_str(), LocalTime(e.time).c_str(),
-                e.type.c_str(), FormatFileSize(e.size, units, ",").c_str(),
-                static_cast<long long>(e.size), e.path.c_str());
+    std::printf("%s\t%s\t%s\t%s\t%lld\t%s\n", e.name.c_str(), LocalTime(e.time).c_str(), e.type.c_str(),
+                FormatFileSize(e.size, units, ",").c_str(), static_cast<long long>(e.size), e.path.c_str());
   if (!complete) {
     std::fprintf(stderr, "korvane-cli cache list: stopped\n");
     return 1;
@@ -216,8 +212,7 @@ int Save(int argc, char** argv) {
   if (!r.openTarget.empty() && std::filesystem::is_regular_file(r.openTarget, ec) &&
       std::filesystem::remove(r.openTarget, ec))
     why += "; the partial copy " + r.openTarget + " was removed";
-  std::fprintf(stderr, "korvane-cli cache save: copying %s failed: %s\n", file.path.c_str(),
-               why.c_str());
+  std::fprintf(stderr, "korvane-cli cache save: copying %s failed: %s\n", file.path.c_str(), why.c_str());
   return 3;
 }
 
@@ -232,8 +227,7 @@ int CmdCache(int argc, char** argv) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "korvane-cli cache %s: %s\n%s", std::string(sub).c_str(),
-                 e.message.c_str(), kUsage);
+    std::fprintf(stderr, "korvane-cli cache %s: %s\n%s", std::string(sub).c_str(), e.message.c_str(), kUsage);
     return 2;
   }
 }

@@ -29,17 +29,24 @@ int CmdDownload(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     std::string* target = nullptr;
-    if (a == "--resolve" || a.rfind("--resolve=", 0) == 0) target = &resolve.emplace_back();
-    else if (a == "--total" || a.rfind("--total=", 0) == 0) target = &total;
-    else if (a == "--offset" || a.rfind("--offset=", 0) == 0) target = &offset;
-    else if (a.rfind("--", 0) == 0) return UsageError(kName, "unknown option " + a);
+    if (a == "--resolve" || a.rfind("--resolve=", 0) == 0)
+      target = &resolve.emplace_back();
+    else if (a == "--total" || a.rfind("--total=", 0) == 0)
+      target = &total;
+    else if (a == "--offset" || a.rfind("--offset=", 0) == 0)
+      target = &offset;
+    else if (a.rfind("--", 0) == 0)
+      return UsageError(kName, "unknown option " + a);
     else {
       positional.push_back(a);
       continue;
     }
-    if (auto eq = a.find('='); eq != std::string::npos) *target = a.substr(eq + 1);
-    else if (i + 1 < argc) *target = argv[++i];
-    else return UsageError(kName, a + " needs a value");
+    if (auto eq = a.find('='); eq != std::string::npos)
+      *target = a.substr(eq + 1);
+    else if (i + 1 < argc)
+      *target = argv[++i];
+    else
+      return UsageError(kName, a + " needs a value");
   }
   if (positional.size() != 2) return UsageError(kName, "needs ADDRESS and FILE");
   std::int64_t totalBytes = 0, offsetBytes = 0;

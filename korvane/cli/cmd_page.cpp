@@ -9,15 +9,15 @@
 
 #include "common/files.h"
 #include "common/ini_file.h"
+#include "common/maker_site.h"
 #include "korvane/analysis/given_page_texts.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
 #include "korvane/analysis/sim_clock.h"
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/pane_page.h"
-#include "common/maker_site.h"
-#include "korvane/analysis/service_hosts.h"
 #ifdef KORVANE_WITH_GUI
 #include "korvane/shell/headless_load.h"
 #endif
@@ -30,9 +30,8 @@ constexpr std::string_view kName = "page";
 constexpr std::size_t kMaxSteps = 100000;  // a page whose timers never settle is a failure
 
 constexpr OptionRule kOptions[] = {
-    {"url", true, true},  {"title"},    {"body"},      {"source"},
-    {"frames"},           {"secondary"}, {"sniffed"}, {"state-dir"},
-    {"pane"},
+    {"url", true, true}, {"title"},   {"body"},      {"source"}, {"frames"},
+    {"secondary"},       {"sniffed"}, {"state-dir"}, {"pane"},
 };
 
 // The hidden secondary browser: a new request replaces the one still loading.
@@ -90,8 +89,10 @@ int Run(const Options& options) {
   };
   std::string secondaryText;
   std::string sniffedText;
-  const Input inputs[] = {{"body", &page.body},           {"source", &page.source},
-                          {"frames", &page.frames},       {"secondary", &secondaryText},
+  const Input inputs[] = {{"body", &page.body},
+                          {"source", &page.source},
+                          {"frames", &page.frames},
+                          {"secondary", &secondaryText},
                           {"sniffed", &sniffedText}};
   for (const auto& in : inputs) {
     if (auto path = options.Value(in.option)) {

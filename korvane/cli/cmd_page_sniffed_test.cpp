@@ -45,9 +45,10 @@ TEST_F(SniffedPage, ReportsAreHandledInFileOrderAfterThePage) {
         "http://cdn.example.com/c.flv\t\tflv\n");
   const std::string out =
       Page({"--url", page, "--title", "Clip", "--body", "page.html", "--sniffed", "sniffed.txt"});
-  EXPECT_EQ(out,
-            "Clip (2)\t\thttp://cdn.example.com/c.flv\t\t\t" + page + "\t-\tflv\n"
-            "Clip\t\thttp://cdn.example.com/a.mp4\t\t2000000\t" + page + "\t-\tmp4\n");
+  EXPECT_EQ(out, "Clip (2)\t\thttp://cdn.example.com/c.flv\t\t\t" + page +
+                     "\t-\tflv\n"
+                     "Clip\t\thttp://cdn.example.com/a.mp4\t\t2000000\t" +
+                     page + "\t-\tmp4\n");
 }
 
 TEST_F(SniffedPage, YandexMusicTitleComesFromTheTracksThePageStored) {
@@ -62,13 +63,15 @@ TEST_F(SniffedPage, YandexMusicTitleComesFromTheTracksThePageStored) {
 }
 
 TEST_F(SniffedPage, FacebookVideoAddressStartsTheWindowForItsVideo) {
-  Write("fb.html", R"(<script>swf.addVariable("video_src", "http:\u00252F\u00252Fv.example\u00252Fsd.mp4");</script>)");
+  Write("fb.html",
+        R"(<script>swf.addVariable("video_src", "http:\u00252F\u00252Fv.example\u00252Fsd.mp4");</script>)");
   const std::string video = "http://www.facebook.com/video/video.php?v=1001";
   EXPECT_EQ(Page({"--url", video, "--title", "Party", "--source", "fb.html"}),
             "Party\t\thttp://v.example/sd.mp4\t\t99000000000\t" + video + "\t-\t\n");
   // Any other Facebook page is not a window started for a video.
-  EXPECT_EQ(Page({"--url", "http://www.facebook.com/profile.php?id=1", "--title", "Party", "--source", "fb.html"}),
-            "");
+  EXPECT_EQ(
+      Page({"--url", "http://www.facebook.com/profile.php?id=1", "--title", "Party", "--source", "fb.html"}),
+      "");
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_F(PageCommand, PrintsTheEntriesOfTheCompletedPage) {
   Write("vk.html", VkRow("abcdef"));
   const Result r = Page({"--url", kVkPage, "--body", "vk.html", "--state-dir", dir.Path()});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, "Artist\tSong\thttp://cs4567.vkontakte.ru/u890/audio/abcdef.mp3\t3:35\t\t" +
-                       kVkPage + "\t-\t\n");
+  EXPECT_EQ(r.out,
+            "Artist\tSong\thttp://cs4567.vkontakte.ru/u890/audio/abcdef.mp3\t3:35\t\t" + kVkPage + "\t-\t\n");
 }
 
 TEST_F(PageCommand, AnEmptyListIsStillDone) {
@@ -101,10 +101,12 @@ TEST_F(PageCommand, PaneFileShowsTheListWithPageTextsEscaped) {
   EXPECT_TRUE(pane.starts_with("<html>\r\n<head>\r\n")) << pane;
   EXPECT_EQ(pane.find("<script>"), std::string::npos);
   EXPECT_EQ(pane.find("<i>"), std::string::npos);
-  EXPECT_NE(pane.find("   <a class=\"a\" id=\"lst1\" title=\"скачать\" "
-                      "href=\"http://cs4567.vkontakte.ru/u890/audio/abc.mp3\">&lt;script&gt;alert(1)&lt;/script&gt;</a>"
-                      " - Song &quot;q&quot; &amp;\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      pane.find(
+          "   <a class=\"a\" id=\"lst1\" title=\"скачать\" "
+          "href=\"http://cs4567.vkontakte.ru/u890/audio/abc.mp3\">&lt;script&gt;alert(1)&lt;/script&gt;</a>"
+          " - Song &quot;q&quot; &amp;\r\n"),
+      std::string::npos)
       << pane;
   EXPECT_NE(pane.find("  <td class=\"l\">1.</td>\r\n  <td class=\"c\">\r\n   <a class=\"a\" id=\"lst2\""),
             std::string::npos);

@@ -26,8 +26,7 @@ int CmdType(int argc, char** argv) {
   int rc = 0;
   for (int i = 1; i < argc; ++i) {
     try {
-      std::string type =
-          cachesearch::SniffFileType(argv[i], list, cachesearch::SignatureFlavour::Korvane);
+      std::string type = cachesearch::SniffFileType(argv[i], list, cachesearch::SignatureFlavour::Korvane);
       std::printf("%s\t%s\n", type.c_str(), argv[i]);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "korvane-cli type: %s: %s\n", argv[i], e.what());

@@ -63,9 +63,9 @@ void LinkList::AddMediaLink(std::string_view title, std::string_view info, std::
   if (address.empty()) return;
   if (!IsDurationText(duration)) duration = {};
   if (!(RemoveIdentical && PageLinks.StandsAsLines(address))) {
-    MediaLink link{std::string(title),       std::string(info),       std::string(address),
-                   std::string(duration),    std::string(size),       std::string(pageAddress),
-                   std::string(altAddress),  std::string(kind)};
+    MediaLink link{std::string(title),      std::string(info), std::string(address),
+                   std::string(duration),   std::string(size), std::string(pageAddress),
+                   std::string(altAddress), std::string(kind)};
     if (append) {
       PageLinks.Append(link);
     } else {
@@ -141,11 +141,20 @@ bool LinkList::DelToListV3(int rule) {
       std::string sizeKind;
       if (Comparable(s) && Comparable(k)) sizeKind = LowerCase(s) + '\n' + LowerCase(k);
       switch (rule) {
-        case 0: drop[i] = titles.count(title) > 0; break;
-        case 1: drop[i] = !duration.empty() && durations.count(duration) > 0; break;
-        case 2: drop[i] = titles.count(title) > 0 || (!duration.empty() && durations.count(duration) > 0); break;
-        case 3: drop[i] = !sizeKind.empty() && sizeKinds.count(sizeKind) > 0; break;
-        default: return false;
+        case 0:
+          drop[i] = titles.count(title) > 0;
+          break;
+        case 1:
+          drop[i] = !duration.empty() && durations.count(duration) > 0;
+          break;
+        case 2:
+          drop[i] = titles.count(title) > 0 || (!duration.empty() && durations.count(duration) > 0);
+          break;
+        case 3:
+          drop[i] = !sizeKind.empty() && sizeKinds.count(sizeKind) > 0;
+          break;
+        default:
+          return false;
       }
       if (rule == 0 || rule == 2) titles.insert(std::move(title));
       if ((rule == 1 || rule == 2) && !duration.empty()) durations.insert(std::move(duration));
@@ -249,8 +258,8 @@ void LinkList::ChooseIdentityRule(IdentityRule rule) {
   ToggleRemoveIdentical(true);
 }
 
-void LinkList::ApplyProbeResult(std::size_t position, const std::string& finalAddress, const std::string& size,
-                                const std::string& kind) {
+void LinkList::ApplyProbeResult(std::size_t position, const std::string& finalAddress,
+                                const std::string& size, const std::string& kind) {
   if (position >= PageLinks.RecordCount()) return;
   const std::string old = PageLinks.Field(position, Address);
   const std::string address = finalAddress == "-" ? old : finalAddress;

@@ -65,12 +65,12 @@ class LinkList {
   int GetTag() const { return static_cast<int>(Rule); }
   bool DelToListV3(int rule);
   void Sort(SortKey key);
-  void RemoveLink(int shownRow);          // "Удалить из списка"; -1 = none
-  void Clear();                           // N22 / N57
-  void ToggleRemoveIdentical(bool nowOn); // the menu item has flipped its check already
+  void RemoveLink(int shownRow);           // "Удалить из списка"; -1 = none
+  void Clear();                            // N22 / N57
+  void ToggleRemoveIdentical(bool nowOn);  // the menu item has flipped its check already
   void ChooseIdentityRule(IdentityRule rule);
-  void ApplyProbeResult(std::size_t position, const std::string& finalAddress,
-                        const std::string& size, const std::string& kind);
+  void ApplyProbeResult(std::size_t position, const std::string& finalAddress, const std::string& size,
+                        const std::string& kind);
   MainMenuState EnMainMenu() const;
 
   ProbeCache& Cache() { return cache_; }

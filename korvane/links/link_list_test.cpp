@@ -93,7 +93,6 @@ TEST_F(LinkListTest, RefreshCycleOrderAndProbeGeneration) {
   ASSERT_EQ(view.probed.size(), 8u);  // only the uncached record, its Size line its position
   EXPECT_EQ(view.probed[Address], "http://a.test/2");
   EXPECT_EQ(view.probed[Size], "1");
-
 }
 
 TEST_F(LinkListTest, UnchangedStoreRebuildsNothingAndKeepsProbesRunning) {
@@ -123,12 +122,13 @@ TEST_F(LinkListTest, UnchangedStoreRebuildsNothingAndKeepsProbesRunning) {
 
 TEST_F(LinkListTest, BuildShownLinksTrimsAndNumbers) {
   list.PageLinks.AssignLines({" A ", " i ", " http://a.test/x ", "1:00", " 12 ", "p", "-", "flv",  //
-                              "B", "", "http://a.test/y", "", "", "p", "-", "",                  //
+                              "B", "", "http://a.test/y", "", "", "p", "-", "",                    //
                               "partial"});
   list.BuildShownLinks();
   ASSERT_EQ(list.ShownLinks.size(), 2u);  // the partial record is ignored
   EXPECT_EQ(list.ShownLinks[0].caption, "A");
-  EXPECT_EQ(list.ShownLinks[0].sub, (std::array<std::string, 8>{"i", "http://a.test/x", "1:00", "12", "0", "p", "-", "flv"}));
+  EXPECT_EQ(list.ShownLinks[0].sub,
+            (std::array<std::string, 8>{"i", "http://a.test/x", "1:00", "12", "0", "p", "-", "flv"}));
   EXPECT_EQ(list.ShownLinks[1].sub[4], "1");
   EXPECT_EQ(list.AllShownLinks.size(), 2u);
 }
@@ -144,25 +144,45 @@ TEST_F(LinkListTest, IdentityRulesKeepTheLastOfEachGroup) {
     std::vector<std::string> kept;  // captions
   };
   const std::vector<Case> cases = {
-      {"three identical: only the last", IdentityRule::ByTitle,
-       {{"A", "x", "", "", ""}, {"a", "X", "", "", ""}, {"A", "x", "", "", ""}}, {"A"}},
-      {"title joins info without separator", IdentityRule::ByTitle,
-       {{"ab", "c", "", "", ""}, {"a", "bc", "", "", ""}, {"a", "b", "", "", ""}}, {"a", "a"}},
-      {"Cyrillic titles ignore case", IdentityRule::ByTitle,
-       {{"Песня", "", "", "", ""}, {"ПЕСНЯ", "", "", "", ""}}, {"ПЕСНЯ"}},
-      {"equal durations", IdentityRule::ByDuration,
+      {"three identical: only the last",
+       IdentityRule::ByTitle,
+       {{"A", "x", "", "", ""}, {"a", "X", "", "", ""}, {"A", "x", "", "", ""}},
+       {"A"}},
+      {"title joins info without separator",
+       IdentityRule::ByTitle,
+       {{"ab", "c", "", "", ""}, {"a", "bc", "", "", ""}, {"a", "b", "", "", ""}},
+       {"a", "a"}},
+      {"Cyrillic titles ignore case",
+       IdentityRule::ByTitle,
+       {{"Песня", "", "", "", ""}, {"ПЕСНЯ", "", "", "", ""}},
+       {"ПЕСНЯ"}},
+      {"equal durations",
+       IdentityRule::ByDuration,
        {{"A", "", "3:45", "", ""}, {"B", "", "3:45", "", ""}, {"C", "", "", "", ""}, {"D", "", "", "", ""}},
        {"B", "C", "D"}},
-      {"title or duration: different titles, same duration", IdentityRule::ByTitleOrDuration,
-       {{"A", "", "1:00", "", ""}, {"B", "", "1:00", "", ""}, {"C", "", "2:00", "", ""}, {"c", "", "", "", ""}},
+      {"title or duration: different titles, same duration",
+       IdentityRule::ByTitleOrDuration,
+       {{"A", "", "1:00", "", ""},
+        {"B", "", "1:00", "", ""},
+        {"C", "", "2:00", "", ""},
+        {"c", "", "", "", ""}},
        {"B", "c"}},
-      {"title or duration is not transitive", IdentityRule::ByTitleOrDuration,
-       {{"A", "", "1:00", "", ""}, {"A", "", "2:00", "", ""}, {"B", "", "2:00", "", ""}}, {"B"}},
-      {"size and kind", IdentityRule::BySizeAndKind,
-       {{"A", "", "", "100", "FLV"}, {"B", "", "", "100", "flv"}, {"C", "", "", "100", "mp4"}}, {"B", "C"}},
-      {"markers never identical", IdentityRule::BySizeAndKind,
-       {{"A", "", "", "99000000000", "flv"}, {"B", "", "", "99000000000", "flv"}, {"C", "", "", "5", "-"},
-        {"D", "", "", "5", "-"}, {"E", "", "", "", "mp3"}, {"F", "", "", "", "mp3"}},
+      {"title or duration is not transitive",
+       IdentityRule::ByTitleOrDuration,
+       {{"A", "", "1:00", "", ""}, {"A", "", "2:00", "", ""}, {"B", "", "2:00", "", ""}},
+       {"B"}},
+      {"size and kind",
+       IdentityRule::BySizeAndKind,
+       {{"A", "", "", "100", "FLV"}, {"B", "", "", "100", "flv"}, {"C", "", "", "100", "mp4"}},
+       {"B", "C"}},
+      {"markers never identical",
+       IdentityRule::BySizeAndKind,
+       {{"A", "", "", "99000000000", "flv"},
+        {"B", "", "", "99000000000", "flv"},
+        {"C", "", "", "5", "-"},
+        {"D", "", "", "5", "-"},
+        {"E", "", "", "", "mp3"},
+        {"F", "", "", "", "mp3"}},
        {"A", "B", "C", "D", "E", "F"}},
   };
   for (const auto& c : cases) {
@@ -300,9 +320,12 @@ TEST_F(LinkListTest, ProbeResultsUpdateRecordAndBothRows) {
   EXPECT_EQ(list.PageLinks.Record(0).Size, "1234");
   EXPECT_EQ(list.PageLinks.Record(1).Address, "http://b.test/2");
   EXPECT_EQ(list.PageLinks.Record(1).AltAddress, "http://a.test/2");
-  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(1, AltAddress), list.PageLinks.Field(1, Address)), LinkMark::Page);
-  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(2, AltAddress), list.PageLinks.Field(2, Address)), LinkMark::Failed);
-  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(0, AltAddress), list.PageLinks.Field(0, Address)), LinkMark::Plain);
+  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(1, AltAddress), list.PageLinks.Field(1, Address)),
+            LinkMark::Page);
+  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(2, AltAddress), list.PageLinks.Field(2, Address)),
+            LinkMark::Failed);
+  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(0, AltAddress), list.PageLinks.Field(0, Address)),
+            LinkMark::Plain);
 
   EXPECT_EQ(list.AllShownLinks[1].sub[1], "http://b.test/2");
   ASSERT_EQ(list.ShownLinks[1].caption, "B");

@@ -8,14 +8,22 @@ namespace {
 
 std::string& FieldOf(MediaLink& link, int f) {
   switch (f) {
-    case Title: return link.Title;
-    case Info: return link.Info;
-    case Address: return link.Address;
-    case Duration: return link.Duration;
-    case Size: return link.Size;
-    case PageAddress: return link.PageAddress;
-    case AltAddress: return link.AltAddress;
-    default: return link.Kind;
+    case Title:
+      return link.Title;
+    case Info:
+      return link.Info;
+    case Address:
+      return link.Address;
+    case Duration:
+      return link.Duration;
+    case Size:
+      return link.Size;
+    case PageAddress:
+      return link.PageAddress;
+    case AltAddress:
+      return link.AltAddress;
+    default:
+      return link.Kind;
   }
 }
 

@@ -3,11 +3,11 @@
 // An index of line counts answers "does this line stand anywhere in the store" in O(1),
 // which the duplicate test of AddMediaLink and UniqueTitle ask for every added link.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <deque>
 #include <vector>
 
 #include "korvane/links/media_link.h"

@@ -107,12 +107,23 @@ std::string HtmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -133,7 +144,8 @@ std::size_t CharacterReferenceLength(std::string_view s) {
     if (hex) ++i;
     while (i < s.size() && digits < 8 && (hex ? IsHexDigit(s[i]) : IsDigit(s[i]))) ++i, ++digits;
   } else {
-    while (i < s.size() && digits < 32 && (IsAsciiLetter(s[i]) || (digits > 0 && IsDigit(s[i])))) ++i, ++digits;
+    while (i < s.size() && digits < 32 && (IsAsciiLetter(s[i]) || (digits > 0 && IsDigit(s[i]))))
+      ++i, ++digits;
   }
   return digits > 0 && i < s.size() && s[i] == ';' ? i + 1 : 0;
 }

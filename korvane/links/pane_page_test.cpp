@@ -9,8 +9,8 @@ ShownRow Row(std::string title, std::string info, std::string address, std::stri
              std::string alt = "-", std::string kind = "", std::string duration = "") {
   ShownRow r;
   r.caption = std::move(title);
-  r.sub = {std::move(info), std::move(address), std::move(duration), std::move(size), "0", "http://page.test/",
-           std::move(alt), std::move(kind)};
+  r.sub = {std::move(info),     std::move(address), std::move(duration), std::move(size), "0",
+           "http://page.test/", std::move(alt),     std::move(kind)};
   return r;
 }
 
@@ -23,9 +23,11 @@ std::string Rows(const std::string& page) {
 
 TEST(PanePage, TemplateHeadAndEnd) {
   std::string page = RenderPane({}, PaneTexts{});
-  EXPECT_TRUE(page.starts_with("<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"));
+  EXPECT_TRUE(page.starts_with(
+      "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"));
   EXPECT_NE(page.find(".v:visited {color: #7B9BBF; text-decoration: none \r\n}\r\n"), std::string::npos);
-  EXPECT_NE(page.find("<body topmargin=\"0\" bottomargin=\"0\" leftmargin=\"0\">\r\n<table class=\"t\" style=\"table-layout: fixed\" width=\"586\">\r\n</table>\r\n</body>\r\n</html>"),
+  EXPECT_NE(page.find("<body topmargin=\"0\" bottomargin=\"0\" leftmargin=\"0\">\r\n<table class=\"t\" "
+                      "style=\"table-layout: fixed\" width=\"586\">\r\n</table>\r\n</body>\r\n</html>"),
             std::string::npos);
   EXPECT_FALSE(page.ends_with("\r\n"));
 }
@@ -34,7 +36,7 @@ TEST(PanePage, ThreeRowsWithPageMarkNumbersAndIds) {
   std::vector<ShownRow> rows = {
       Row("First", "", "http://a.test/1.flv", "1572864", "-", "flv", "3:45"),
       Row("", "", "http://a.test/page", "99000000000", "http://a.test/old"),  // page mark, Unknown
-      Row("Third", "", "http://a.test/3.flv", "", "http://a.test/3.flv"),      // failed mark
+      Row("Third", "", "http://a.test/3.flv", "", "http://a.test/3.flv"),     // failed mark
   };
   std::string rows3 = Rows(RenderPane(rows, PaneTexts{}));
   std::string expected =
@@ -83,10 +85,12 @@ TEST(PanePage, AudioAndVideoSeparators) {
       {Row("Artist", "Song", "http://a.test/S.MP3"),
        "   <a class=\"a\" id=\"lst1\" title=\"скачать\" href=\"http://a.test/S.MP3\">Artist</a> - Song\r\n"},
       {Row("Artist", "Song", "http://a.test/get?id=1", "", "-", "mp3"),
-       "   <a class=\"a\" id=\"lst1\" title=\"скачать\" href=\"http://a.test/get?id=1\">Artist</a> - Song\r\n"},
+       "   <a class=\"a\" id=\"lst1\" title=\"скачать\" href=\"http://a.test/get?id=1\">Artist</a> - "
+       "Song\r\n"},
       // Only the lower-case kind marks audio.
       {Row("Clip", "About", "http://a.test/get?id=1", "", "-", "MP3"),
-       "   <a class=\"v\" id=\"lst1\" title=\"скачать\" href=\"http://a.test/get?id=1\">Clip</a><br>About\r\n"},
+       "   <a class=\"v\" id=\"lst1\" title=\"скачать\" "
+       "href=\"http://a.test/get?id=1\">Clip</a><br>About\r\n"},
       {Row("Clip", "", "http://a.test/v.flv"),
        "   <a class=\"v\" id=\"lst1\" title=\"скачать\" href=\"http://a.test/v.flv\">Clip</a>\r\n"},
   };
@@ -114,7 +118,8 @@ TEST(PanePage, CharacterReferencesOfPageTextsShowAsThePageShowedThem) {
   std::vector<ShownRow> rows = {Row("Rock &amp; Roll &lt;live&gt; & more &#39;x&#x27; &bogus", "A&amp;B <i>",
                                     "http://a.test/x.flv?a=1&amp;b=2")};
   std::string page = RenderPane(rows, PaneTexts{});
-  EXPECT_NE(page.find(">Rock &amp; Roll &lt;live&gt; &amp; more &#39;x&#x27; &amp;bogus</a>"), std::string::npos);
+  EXPECT_NE(page.find(">Rock &amp; Roll &lt;live&gt; &amp; more &#39;x&#x27; &amp;bogus</a>"),
+            std::string::npos);
   EXPECT_NE(page.find("<br>A&amp;B &lt;i&gt;\r\n"), std::string::npos);
   // An attribute holds the address exactly as stored.
   EXPECT_NE(page.find("href=\"http://a.test/x.flv?a=1&amp;amp;b=2\""), std::string::npos);
@@ -126,13 +131,20 @@ TEST(PanePage, FormatSizeTable) {
     const char* sep;
     const char* shown;
   } cases[] = {
-      {"1023", ".", "1&nbsp;Кб"},        {"1024", ".", "1&nbsp;Кб"},
-      {"1", ".", "1&nbsp;Кб"},           {"-5", ".", "1&nbsp;Кб"},
-      {"999999", ".", "976&nbsp;Кб"},    {"1000000", ".", "1.00&nbsp;М"},
-      {"1048575", ",", "1,00&nbsp;М"},   {"1572864", ".", "1.50&nbsp;М"},
-      {"13002342", ".", "12.4&nbsp;М"},  {"1610612736", ".", "1.50&nbsp;Гб"},
-      {"0", ".", "0"},                   {"99000000000", ".", "?&nbsp;байт"},
-      {"", ".", ""},                     {"1099511627776", ".", ""},
+      {"1023", ".", "1&nbsp;Кб"},
+      {"1024", ".", "1&nbsp;Кб"},
+      {"1", ".", "1&nbsp;Кб"},
+      {"-5", ".", "1&nbsp;Кб"},
+      {"999999", ".", "976&nbsp;Кб"},
+      {"1000000", ".", "1.00&nbsp;М"},
+      {"1048575", ",", "1,00&nbsp;М"},
+      {"1572864", ".", "1.50&nbsp;М"},
+      {"13002342", ".", "12.4&nbsp;М"},
+      {"1610612736", ".", "1.50&nbsp;Гб"},
+      {"0", ".", "0"},
+      {"99000000000", ".", "?&nbsp;байт"},
+      {"", ".", ""},
+      {"1099511627776", ".", ""},
       {"abc", ".", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatSize(c.size, c.sep), c.shown) << c.size;

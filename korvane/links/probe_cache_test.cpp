@@ -19,7 +19,8 @@ TEST(ProbeCache, FindTakesTheNewestLineOfAnAddressByWholePrefix) {
 
 TEST(ProbeCache, BoundKeepsTheNewest500OncePast1000) {
   ProbeCache cache;
-  for (int i = 0; i < 1000; ++i) cache.InsertFront(ProbeCacheLine("http://a.test/" + std::to_string(i), "-", "1", ""));
+  for (int i = 0; i < 1000; ++i)
+    cache.InsertFront(ProbeCacheLine("http://a.test/" + std::to_string(i), "-", "1", ""));
   EXPECT_EQ(cache.Lines().size(), 1000u);
   cache.InsertFront(ProbeCacheLine("http://a.test/1000", "-", "1", ""));
   ASSERT_EQ(cache.Lines().size(), 500u);
@@ -35,7 +36,8 @@ TEST(ProbeCache, BoundKeepsTheNewest500OncePast1000) {
 
 TEST(ProbeCache, ABatchIsCutOnceAfterAllItsLinesAndSeedsNeverCut) {
   ProbeCache cache;
-  for (int i = 0; i < 998; ++i) cache.InsertFront(ProbeCacheLine("http://a.test/" + std::to_string(i), "-", "1", ""));
+  for (int i = 0; i < 998; ++i)
+    cache.InsertFront(ProbeCacheLine("http://a.test/" + std::to_string(i), "-", "1", ""));
   cache.InsertFront(std::vector<std::string>{ProbeCacheLine("http://b.test/1", "-", "1", ""),
                                              ProbeCacheLine("http://b.test/2", "-", "1", ""),
                                              ProbeCacheLine("http://b.test/3", "-", "1", "")});

@@ -41,7 +41,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
 }
 
-AboutDialog::AboutDialog(const QString& title, const QString& versionLine, const QString& site, QWidget* parent)
+AboutDialog::AboutDialog(const QString& title, const QString& versionLine, const QString& site,
+                         QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(title);
   auto* layout = new QVBoxLayout(this);
@@ -65,8 +66,9 @@ AboutDialog::AboutDialog(const QString& title, const QString& versionLine, const
 
 int ShowMessageDialog(QWidget* parent, const QString& text, const QString& caption, int kind,
                       const QStringList& buttonCaptions, int buttons) {
-  const QMessageBox::Icon icon = kind == 1 ? QMessageBox::Warning : kind == 2 ? QMessageBox::Critical
-                                                                              : QMessageBox::Information;
+  const QMessageBox::Icon icon = kind == 1   ? QMessageBox::Warning
+                                 : kind == 2 ? QMessageBox::Critical
+                                             : QMessageBox::Information;
   QMessageBox box(icon, caption, QString(), QMessageBox::StandardButtons(buttons), parent);
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
@@ -77,7 +79,8 @@ int ShowMessageDialog(QWidget* parent, const QString& text, const QString& capti
     if ((buttons & which) == 0) continue;
     if (auto* b = box.button(which)) ordered << b;
   }
-  for (int i = 0; i < ordered.size() && i < buttonCaptions.size(); ++i) ordered[i]->setText(buttonCaptions[i]);
+  for (int i = 0; i < ordered.size() && i < buttonCaptions.size(); ++i)
+    ordered[i]->setText(buttonCaptions[i]);
   return box.exec();
 }
 

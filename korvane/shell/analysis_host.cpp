@@ -108,10 +108,11 @@ AnalysisHost::AnalysisHost(PageBrowser* page, LinkListView& view)
       links_(cache_, generation_, view),
       snapshot_(page),
       timers_([this](const std::string& name) { Run([name](PageAnalysis& a) { a.TimerFired(name); }); }),
-      secondary_(page->profile(),
-                 [this](int tag, std::string text) {
-                   Run([tag, text = std::move(text)](PageAnalysis& a) { a.SecondaryDocumentComplete(tag, text); });
-                 }),
+      secondary_(
+          page->profile(),
+          [this](int tag, std::string text) {
+            Run([tag, text = std::move(text)](PageAnalysis& a) { a.SecondaryDocumentComplete(tag, text); });
+          }),
       analysis_(std::make_unique<PageAnalysis>(links_, snapshot_, timers_, secondary_, view)),
       fetcher_(new SourceFetcher(page)) {}
 
@@ -157,7 +158,8 @@ void AnalysisHost::Next() {
       sourceDocument_ = document;
     }
     QJsonObject cases;
-    for (const auto& [lower, spelt] : AttributeNameCases(std::string_view(sourceBytes_.constData(), sourceBytes_.size())))
+    for (const auto& [lower, spelt] :
+         AttributeNameCases(std::string_view(sourceBytes_.constData(), sourceBytes_.size())))
       cases.insert(QString::fromStdString(lower), QString::fromStdString(spelt));
     nameCasesJson_ = QString::fromUtf8(QJsonDocument(cases).toJson(QJsonDocument::Compact));
     Gather();
@@ -182,9 +184,11 @@ void AnalysisHost::Deliver(const QVariant& result) {
   snapshot_.body = blank ? std::string() : m.value(QStringLiteral("body")).toString().toStdString();
   snapshot_.title = m.value(QStringLiteral("title")).toString().toStdString();
   snapshot_.divIds.clear();
-  for (const auto& id : m.value(QStringLiteral("divIds")).toList()) snapshot_.divIds.push_back(id.toString().toStdString());
+  for (const auto& id : m.value(QStringLiteral("divIds")).toList())
+    snapshot_.divIds.push_back(id.toString().toStdString());
   snapshot_.frames.clear();
-  for (const auto& f : m.value(QStringLiteral("frames")).toList()) snapshot_.frames.push_back(f.toString().toStdString());
+  for (const auto& f : m.value(QStringLiteral("frames")).toList())
+    snapshot_.frames.push_back(f.toString().toStdString());
   const std::string charset = m.value(QStringLiteral("charset")).toString().toStdString();
   snapshot_.source = ToUtf8(std::string_view(sourceBytes_.constData(), sourceBytes_.size()), charset);
 

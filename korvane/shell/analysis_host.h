@@ -116,8 +116,8 @@ class AnalysisHost : public QObject {
 
   std::deque<std::function<void(PageAnalysis&)>> queue_;
   bool running_ = false;
-  int document_ = 0;        // counts documents started in the page browser
-  int sourceDocument_ = -1; // the document the cached source belongs to
+  int document_ = 0;         // counts documents started in the page browser
+  int sourceDocument_ = -1;  // the document the cached source belongs to
   QByteArray sourceBytes_;
   QString nameCasesJson_ = QStringLiteral("{}");
 };

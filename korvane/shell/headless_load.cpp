@@ -135,8 +135,10 @@ int RunHeadlessPageCommand(int argc, char** argv) {
   std::string address, pane;
   int timeout = 30;
   auto usage = [](const char* message) {
-    std::fprintf(stderr, "korvane-cli page: %s\nusage: korvane-cli page --load ADDRESS [--timeout SECONDS] [--pane FILE]\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "korvane-cli page: %s\nusage: korvane-cli page --load ADDRESS [--timeout SECONDS] [--pane FILE]\n",
+        message);
     return 2;
   };
   for (int i = 1; i < argc; ++i) {

@@ -29,13 +29,13 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "common/maker_site.h"
 #include "common/open_in_new_window.h"
+#include "korvane/analysis/service_hosts.h"
 #include "korvane/links/pane_page.h"
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/core/address_aliases.h"
-#include "common/maker_site.h"
-#include "korvane/analysis/service_hosts.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
@@ -70,11 +70,9 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   homePage_ = ToNavigationAddress(ini.ReadString("mm", "homepage", vk));
   videoSearchPage_ = ToNavigationAddress(ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"));
   audioSearchPage_ = ToNavigationAddress(ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio"));
-  texts_ = ReadInterfaceTexts(
-      [&ini](const std::string& section, const std::string& key, const std::string& def) {
-        return ini.ReadString(section, key, def);
-      },
-      korvane::EmptyPanePage(MakerSite));
+  texts_ = ReadInterfaceTexts([&ini](const std::string& section, const std::string& key,
+                                     const std::string& def) { return ini.ReadString(section, key, def); },
+                              korvane::EmptyPanePage(MakerSite));
   std::string pane = texts_["empt"];
   if (EngineWarningNeeded(shell_.EngineMajorVersion())) pane = EmptyPaneWithWarning(pane, MakerSite);
   emptyPane_ = Q(pane);
@@ -85,8 +83,9 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   view_ = new QWebEngineView(this);
   view_->setPage(page_);
   startAddress_ = StartAddress(startAddress, homePage_);
-  facebookStart_ = StartsWith(startAddress_, std::string(FacebookWebHost) + "/video/video.php?v=") ||
-                   StartsWith(startAddress_, "http://" + std::string(FacebookWebHost) + "/video/video.php?v=");
+  facebookStart_ =
+      StartsWith(startAddress_, std::string(FacebookWebHost) + "/video/video.php?v=") ||
+      StartsWith(startAddress_, "http://" + std::string(FacebookWebHost) + "/video/video.php?v=");
   host_ = std::make_unique<AnalysisHost>(page_, static_cast<LinkListView&>(*this));
   auto& analysis = host_->Analysis();
   analysis.ProgramFolder = shell_.Options().programFolder;
@@ -287,7 +286,8 @@ void MainWindow::OpenInNewWindow(const std::string& address) {
 
 void MainWindow::FindInPage(QWebEnginePage* page) {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, QStringLiteral("Korvane"), texts_["mme1"].empty() ? QString() : Q(texts_["mme1"]),
+  const QString text = QInputDialog::getText(this, QStringLiteral("Korvane"),
+                                             texts_["mme1"].empty() ? QString() : Q(texts_["mme1"]),
                                              QLineEdit::Normal, lastFind_, &ok);
   if (!ok) return;
   lastFind_ = text;
@@ -306,8 +306,7 @@ void MainWindow::OfferDownload(QWebEngineDownloadRequest* request) {
     request->cancel();
     return;
   }
-  const QString suggested =
-      QDir(request->downloadDirectory()).filePath(request->suggestedFileName());
+  const QString suggested = QDir(request->downloadDirectory()).filePath(request->suggestedFileName());
   const QString path = QFileDialog::getSaveFileName(this, QString(), suggested);
   if (path.isEmpty()) {
     request->cancel();
@@ -365,15 +364,19 @@ void MainWindow::BuildToolBars() {
   tools->setObjectName(QStringLiteral("ToolBar1"));
   tools->setMovable(false);
   tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  back_ = tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QString(), page_, [this] { page_->triggerAction(QWebEnginePage::Back); });
+  back_ = tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QString(), page_,
+                           [this] { page_->triggerAction(QWebEnginePage::Back); });
   back_->setObjectName(QStringLiteral("BtnBack"));
-  forward_ = tools->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QString(), page_, [this] { page_->triggerAction(QWebEnginePage::Forward); });
+  forward_ = tools->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QString(), page_,
+                              [this] { page_->triggerAction(QWebEnginePage::Forward); });
   forward_->setObjectName(QStringLiteral("BtnForward"));
   back_->setEnabled(false);
   forward_->setEnabled(false);
-  auto* refresh = tools->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QString(), page_, [this] { page_->triggerAction(QWebEnginePage::Reload); });
+  auto* refresh = tools->addAction(style()->standardIcon(QStyle::SP_BrowserReload), QString(), page_,
+                                   [this] { page_->triggerAction(QWebEnginePage::Reload); });
   refresh->setObjectName(QStringLiteral("BtnRefresh"));
-  auto* stop = tools->addAction(style()->standardIcon(QStyle::SP_BrowserStop), QString(), page_, [this] { page_->triggerAction(QWebEnginePage::Stop); });
+  auto* stop = tools->addAction(style()->standardIcon(QStyle::SP_BrowserStop), QString(), page_,
+                                [this] { page_->triggerAction(QWebEnginePage::Stop); });
   stop->setObjectName(QStringLiteral("BtnStop"));
   tools->addSeparator();
   // The downloader's own button belongs to the hand-off; it is present and inert until then.
@@ -386,7 +389,8 @@ void MainWindow::BuildToolBars() {
   for (auto* a : {back_, forward_, refresh, stop, dramlet, vantrel}) actions_[S(a->objectName())] = a;
   // Only Back carries its caption beside the icon.
   for (auto* a : {forward_, refresh, stop, dramlet, vantrel})
-    if (auto* b = qobject_cast<QToolButton*>(tools->widgetForAction(a))) b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    if (auto* b = qobject_cast<QToolButton*>(tools->widgetForAction(a)))
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
   addToolBarBreak();
   auto* bar = addToolBar(QStringLiteral("address"));
@@ -460,26 +464,32 @@ void MainWindow::BuildMenus() {
 
   // Edit: find, sorting and the identity rules of the list.
   auto* edit = menu("mme");
-  connect(Action("mme1", edit, QKeySequence(Qt::Key_F3)), &QAction::triggered, this, [this] { FindInPage(page_); });
+  connect(Action("mme1", edit, QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
+          [this] { FindInPage(page_); });
   auto* sort = menu("N32", edit);
-  connect(Action("N27", sort, QKeySequence(Qt::ALT | Qt::Key_S)), &QAction::triggered, this, [this] { host_->Links().Sort(SortKey::Size); });
-  connect(Action("N17", sort, QKeySequence(Qt::ALT | Qt::Key_A)), &QAction::triggered, this, [this] { host_->Links().Sort(SortKey::Performer); });
-  connect(Action("N18", sort, QKeySequence(Qt::ALT | Qt::Key_D)), &QAction::triggered, this, [this] { host_->Links().Sort(SortKey::Duration); });
+  connect(Action("N27", sort, QKeySequence(Qt::ALT | Qt::Key_S)), &QAction::triggered, this,
+          [this] { host_->Links().Sort(SortKey::Size); });
+  connect(Action("N17", sort, QKeySequence(Qt::ALT | Qt::Key_A)), &QAction::triggered, this,
+          [this] { host_->Links().Sort(SortKey::Performer); });
+  connect(Action("N18", sort, QKeySequence(Qt::ALT | Qt::Key_D)), &QAction::triggered, this,
+          [this] { host_->Links().Sort(SortKey::Duration); });
   auto* removeIdentical = Action("N2", edit, QKeySequence(Qt::Key_F9));
   removeIdentical->setCheckable(true);
   removeIdentical->setChecked(links.RemoveIdentical);
-  connect(removeIdentical, &QAction::triggered, this, [this](bool on) { host_->Links().ToggleRemoveIdentical(on); });
+  connect(removeIdentical, &QAction::triggered, this,
+          [this](bool on) { host_->Links().ToggleRemoveIdentical(on); });
   auto* identity = menu("N24", edit);
   auto* rules = new QActionGroup(this);
   const std::pair<const char*, IdentityRule> ruleItems[] = {{"N33", IdentityRule::BySizeAndKind},
-                                                             {"N16", IdentityRule::ByTitle},
-                                                             {"N23", IdentityRule::ByDuration},
-                                                             {"N15", IdentityRule::ByTitleOrDuration}};
+                                                            {"N16", IdentityRule::ByTitle},
+                                                            {"N23", IdentityRule::ByDuration},
+                                                            {"N15", IdentityRule::ByTitleOrDuration}};
   for (const auto& [name, rule] : ruleItems) {
     auto* a = Action(name, identity);
     a->setCheckable(true);
     a->setActionGroup(rules);
-    a->setChecked(rule == links.Rule && (rule != IdentityRule::BySizeAndKind || ini.ReadBool("mm", "mm33b", true)));
+    a->setChecked(rule == links.Rule &&
+                  (rule != IdentityRule::BySizeAndKind || ini.ReadBool("mm", "mm33b", true)));
     connect(a, &QAction::triggered, this, [this, rule = rule] { host_->Links().ChooseIdentityRule(rule); });
   }
 
@@ -493,13 +503,13 @@ void MainWindow::BuildMenus() {
   go->addSeparator();
   Action("NStt", go);  // settings window
   auto* goKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G), this);
-  connect(goKey, &QShortcut::activated, this, [this, go] {
-    go->popup(mapToGlobal(QPoint(0, menuBar()->height())));
-  });
+  connect(goKey, &QShortcut::activated, this,
+          [this, go] { go->popup(mapToGlobal(QPoint(0, menuBar()->height()))); });
 
   // The links window.
   auto* linksMenu = menu("N1");
-  connect(Action("mme2", linksMenu, QKeySequence(Qt::ALT | Qt::Key_F3)), &QAction::triggered, this, [this] { FindInPage(panePage_); });
+  connect(Action("mme2", linksMenu, QKeySequence(Qt::ALT | Qt::Key_F3)), &QAction::triggered, this,
+          [this] { FindInPage(panePage_); });
   linksMenu->addSeparator();
   auto* find = menu("N8", linksMenu);
   Action("KRVIE", find, QKeySequence(Qt::ALT | Qt::Key_M));
@@ -508,7 +518,8 @@ void MainWindow::BuildMenus() {
   Action("Chrome2", find);
   auto* clear = menu("N14", linksMenu);
   for (const char* name : {"KRVIE1", "Opera3", "Mozilla2", "Chrome3"}) Action(name, clear);
-  connect(Action("N57", linksMenu, QKeySequence(Qt::CTRL | Qt::Key_Delete)), &QAction::triggered, this, [this] { host_->Links().Clear(); });
+  connect(Action("N57", linksMenu, QKeySequence(Qt::CTRL | Qt::Key_Delete)), &QAction::triggered, this,
+          [this] { host_->Links().Clear(); });
   linksMenu->addSeparator();
   auto* right = Action("right1", linksMenu);
   right->setCheckable(true);
@@ -533,7 +544,8 @@ void MainWindow::BuildMenus() {
   auto* help = menu("mmh");
   connect(Action("mmh1", help, QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
           [this] { OpenInNewWindow(std::string(MakerSite) + "/help.htm"); });
-  connect(Action("mmh3", help), &QAction::triggered, this, [this] { OpenInNewWindow(std::string(MakerSite) + "/faq.htm"); });
+  connect(Action("mmh3", help), &QAction::triggered, this,
+          [this] { OpenInNewWindow(std::string(MakerSite) + "/faq.htm"); });
   help->addSeparator();
   connect(Action("mmh4", help), &QAction::triggered, this, &MainWindow::ShowAbout);
 
@@ -546,7 +558,8 @@ void MainWindow::BuildMenus() {
   for (const char* name : {"IExplorer", "Opera1", "Mozilla3", "Chrome1"}) Action(name, cacheSearch);
   auto* vantrel = Action("PaneVantrel", context);
   vantrel->setText(QStringLiteral("Vantrel ..."));
-  connect(vantrel, &QAction::triggered, this, [this] { shell_.Launch().Start(shell_.Options().programFolder + "vantrel"); });
+  connect(vantrel, &QAction::triggered, this,
+          [this] { shell_.Launch().Start(shell_.Options().programFolder + "vantrel"); });
   Action("N50", context);
   Action("N22", context);
   auto* paneCapture = menu("N11", context);
@@ -565,8 +578,10 @@ void MainWindow::ApplyTexts() {
       return false;
     }();
     if (auto it = actions_.find(target); it != actions_.end()) {
-      if (hint) it->second->setToolTip(t);
-      else it->second->setText(t);
+      if (hint)
+        it->second->setToolTip(t);
+      else
+        it->second->setText(t);
     }
     if (auto it = menus_.find(target); it != menus_.end()) it->second->setTitle(t);
   }
@@ -600,7 +615,8 @@ void MainWindow::WriteRemoveIdentical(bool on) { shell_.Settings().WriteBool("mm
 void MainWindow::MenuStateChanged() {
   const MainMenuState state = host_->Links().EnMainMenu();
   for (const char* name : {"N27", "N17", "N18"}) actions_[name]->setEnabled(state.sortEnabled);
-  for (const char* name : {"KRVIE", "Opera2", "Mozilla1", "Chrome2", "IExplorer", "Opera1", "Mozilla3", "Chrome1"})
+  for (const char* name :
+       {"KRVIE", "Opera2", "Mozilla1", "Chrome2", "IExplorer", "Opera1", "Mozilla3", "Chrome1"})
     actions_[name]->setEnabled(state.findInCacheEnabled);
   actions_["N57"]->setEnabled(state.clearEnabled);
 }
@@ -613,8 +629,9 @@ void MainWindow::showEvent(QShowEvent* e) {
   shown_ = true;
   // The first-run service chooser belongs to the settings window and comes with it.
   auto& ini = shell_.Settings();
-  const WindowSize size = RestoredWindowSize(static_cast<int>(ini.ReadInteger("Form", "Width", DefaultWindowWidth)),
-                                             static_cast<int>(ini.ReadInteger("Form", "Height", DefaultWindowHeight)));
+  const WindowSize size =
+      RestoredWindowSize(static_cast<int>(ini.ReadInteger("Form", "Width", DefaultWindowWidth)),
+                         static_cast<int>(ini.ReadInteger("Form", "Height", DefaultWindowHeight)));
   resize(size.width, size.height);
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();

@@ -13,10 +13,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include "common/open_in_new_window.h"
-#include "korvane/links/pane_page.h"
 #include "common/maker_site.h"
+#include "common/open_in_new_window.h"
 #include "korvane/analysis/service_hosts.h"
+#include "korvane/links/pane_page.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
@@ -80,7 +80,8 @@ PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane
   ProbeSettings settings;
   settings.tables.mimLines = shell_.MimeTable();
   settings.tables.signatureLines = shell_.SignatureTable();
-  prober_ = std::make_unique<Prober>(static_cast<ProbeTarget&>(*this), list_.Generation(), ui_, std::move(settings));
+  prober_ = std::make_unique<Prober>(static_cast<ProbeTarget&>(*this), list_.Generation(), ui_,
+                                     std::move(settings));
 
   connect(&pane_, &LinksPane::Clicked, this, &PaneController::PaneClicked);
   connect(&pane_, &LinksPane::MenuRequested, this, &PaneController::OpenPaneMenu);

@@ -16,8 +16,10 @@ class QtUiThread : public UiThread {
     QMetaObject::invokeMethod(context_, std::move(fn), Qt::QueuedConnection);
   }
   void Invoke(std::function<void()> fn) override {
-    if (QThread::currentThread() == context_->thread()) fn();
-    else QMetaObject::invokeMethod(context_, std::move(fn), Qt::BlockingQueuedConnection);
+    if (QThread::currentThread() == context_->thread())
+      fn();
+    else
+      QMetaObject::invokeMethod(context_, std::move(fn), Qt::BlockingQueuedConnection);
   }
 
  private:

@@ -1,12 +1,12 @@
 #include "korvane/shell/shell.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QProcess>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <algorithm>
 
 #include "common/files.h"
 #include "common/paths.h"
@@ -83,9 +83,8 @@ Shell::~Shell() {
 
 MainWindow* Shell::Add(MainWindow* w) {
   windows_.push_back(w);
-  connect(w, &QObject::destroyed, this, [this, w] {
-    windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end());
-  });
+  connect(w, &QObject::destroyed, this,
+          [this, w] { windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end()); });
   return w;
 }
 

@@ -86,9 +86,10 @@ void DownloadFile::Start(std::function<void(DownloadFile&)> onDone) {
   thread_ = std::thread([this, alive, onDone = std::move(onDone)] {
     Run();
     // Runs on the UI thread, where the object is destroyed too: the check cannot race.
-    if (onDone && !terminate_) ui_.Post([this, alive, onDone] {
-      if (alive.lock()) onDone(*this);
-    });
+    if (onDone && !terminate_)
+      ui_.Post([this, alive, onDone] {
+        if (alive.lock()) onDone(*this);
+      });
   });
 }
 
@@ -230,8 +231,10 @@ void DownloadFile::Run() {
       continue;
     }
     const std::int64_t reached = start_ + received_;
-    if (reached < total_) Finish(DownloadIncomplete);
-    else Finish(total_ == 0 ? DownloadFailed : DownloadComplete);
+    if (reached < total_)
+      Finish(DownloadIncomplete);
+    else
+      Finish(total_ == 0 ? DownloadFailed : DownloadComplete);
     return;
   }
 }

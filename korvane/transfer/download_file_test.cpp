@@ -87,12 +87,12 @@ TEST_F(DownloadFileTest, AnswersThatDoNotFitTheRequestFail) {
     std::int64_t start, total;
     std::uint8_t result;
   } cases[] = {
-      {"/norange/f.bin", 400, 1000, DownloadFailed},  // a 200 answer to a range request
-      {"/files/f.bin", 0, 999, DownloadFailed},       // another length than expected
-      {"/files/none.bin", 0, 1000, DownloadFailed},   // 404
-      {"/files/f.bin", 0, 0, DownloadFailed},         // nothing expected
-      {"/loop", 0, 1000, DownloadFailed},             // endless redirects
-      {"/moved", 0, 300000, DownloadComplete},        // a redirect is followed
+      {"/norange/f.bin", 400, 1000, DownloadFailed},   // a 200 answer to a range request
+      {"/files/f.bin", 0, 999, DownloadFailed},        // another length than expected
+      {"/files/none.bin", 0, 1000, DownloadFailed},    // 404
+      {"/files/f.bin", 0, 0, DownloadFailed},          // nothing expected
+      {"/loop", 0, 1000, DownloadFailed},              // endless redirects
+      {"/moved", 0, 300000, DownloadComplete},         // a redirect is followed
       {"/files/f.bin", 1000, 1000, DownloadComplete},  // already complete: no request
   };
   for (const auto& c : cases) {

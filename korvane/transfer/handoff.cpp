@@ -99,8 +99,8 @@ bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlac
   return true;
 }
 
-bool OpenDML(int rowIndex, std::string_view address, bool useDramlet,
-             const std::vector<ShownRow>& shownLinks, const HandOffPlaces& places, std::mt19937& random) {
+bool OpenDML(int rowIndex, std::string_view address, bool useDramlet, const std::vector<ShownRow>& shownLinks,
+             const HandOffPlaces& places, std::mt19937& random) {
   if (rowIndex >= 0 && useDramlet && static_cast<std::size_t>(rowIndex) < shownLinks.size())
     return HandToDownloader('1', HandOffLine(shownLinks[static_cast<std::size_t>(rowIndex)], random), places);
   if (!places.launcher) return false;

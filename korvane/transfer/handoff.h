@@ -41,8 +41,8 @@ bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlac
 
 // The pane's click: a list row goes to Dramlet when it is used, anything else opens in a new
 // window.
-bool OpenDML(int rowIndex, std::string_view address, bool useDramlet,
-             const std::vector<ShownRow>& shownLinks, const HandOffPlaces& places, std::mt19937& random);
+bool OpenDML(int rowIndex, std::string_view address, bool useDramlet, const std::vector<ShownRow>& shownLinks,
+             const HandOffPlaces& places, std::mt19937& random);
 
 // The name RunDML hands over: the title of the page's link to the address when there is one,
 // else the last path part of the address up to its first point, or "untitled".

@@ -54,7 +54,8 @@ TEST(HeaderFields, HexAndAtorSize) {
   EXPECT_EQ(AtorSize(u(ator + size), ator.size() + 7), "99000000000");  // beyond the bytes read
   std::string other = "ntorrent" + ator.substr(8) + size;
   EXPECT_EQ(AtorSize(u(other), other.size()), "99000000000");
-  std::string hugeH = "atorrent" + std::string(8, 'x') + std::string("\xFF\xFF\xFF\xFF", 4) + std::string(20, 'z');
+  std::string hugeH =
+      "atorrent" + std::string(8, 'x') + std::string("\xFF\xFF\xFF\xFF", 4) + std::string(20, 'z');
   EXPECT_EQ(AtorSize(u(hugeH), hugeH.size()), "99000000000");
 }
 
@@ -62,8 +63,11 @@ TEST(HeaderFields, AddressExtension) {
   struct Case {
     const char* address;
     const char* ext;
-  } cases[] = {{"http://a.test/f/x.ATOR", ".ATOR"}, {"http://a.test/x.mp3?id=1", ".mp3?id=1"},
-               {"http://a.test/download", ".test/download"}, {"http://host:80/a", ""}, {"abc", ""}};
+  } cases[] = {{"http://a.test/f/x.ATOR", ".ATOR"},
+               {"http://a.test/x.mp3?id=1", ".mp3?id=1"},
+               {"http://a.test/download", ".test/download"},
+               {"http://host:80/a", ""},
+               {"abc", ""}};
   for (const auto& c : cases) EXPECT_EQ(AddressExtension(c.address), c.ext) << c.address;
 }
 

@@ -20,8 +20,7 @@ std::string HostOf(const std::string& entry) { return entry.substr(0, entry.find
 }  // namespace
 
 std::string ProgramUserAgent() {
-  return "Mozilla/4.0 (compatible; Windows NT 5.1; <a href=\"" + std::string(MakerSite) +
-         "/\">Dramlet</a>)";
+  return "Mozilla/4.0 (compatible; Windows NT 5.1; <a href=\"" + std::string(MakerSite) + "/\">Dramlet</a>)";
 }
 
 CurlHandle::CurlHandle(const HttpOptions& options) : options_(options) {

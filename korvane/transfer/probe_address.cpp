@@ -151,8 +151,10 @@ std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& ad
       } catch (const std::exception&) {
         // A malformed signature line types nothing.
       }
-      if (!sniffed.empty()) kind = sniffed;
-      else if (kind.empty()) kind = "-";
+      if (!sniffed.empty())
+        kind = sniffed;
+      else if (kind.empty())
+        kind = "-";
     }
     return ProbeOutcome{size, kind, "-"};
   }

@@ -6,8 +6,8 @@
 
 #include "common/files.h"
 #include "common/test_folder.h"
-#include "tests/support/run_program.h"
 #include "korvane/transfer/probe_test_support.h"
+#include "tests/support/run_program.h"
 
 namespace korvane {
 namespace {
@@ -37,8 +37,8 @@ TEST_F(CliTest, ProbePrintsEveryAddressInInputOrder) {
   const std::string html = server.UrlFor("media.test", "/html/page.htm");
   Result r = Run({"probe", "--resolve", server.ResolveEntry("media.test"), moved, mp4, html, mp4});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, moved + "\t" + server.UrlFor("media.test", "/missing.mp4") + "\t99000000000\t-\n" +
-                       mp4 + "\t-\t1234\tmp4\n" + html + "\t-\t3013\thtm\n" + mp4 + "\t-\t1234\tmp4\n");
+  EXPECT_EQ(r.out, moved + "\t" + server.UrlFor("media.test", "/missing.mp4") + "\t99000000000\t-\n" + mp4 +
+                       "\t-\t1234\tmp4\n" + html + "\t-\t3013\thtm\n" + mp4 + "\t-\t1234\tmp4\n");
 }
 
 TEST_F(CliTest, ProbeAndDownloadUsageAndSetUpErrors) {
@@ -67,8 +67,8 @@ TEST_F(CliTest, DownloadExitCodes) {
   EXPECT_EQ(FileSizeOrDefault(dir / "a.mp4", -1), 1234);
 
   WriteFileAtomic(dir / "b.mp4", std::string(1000, 'a'));
-  r = Run({"download", "--resolve", server.ResolveEntry("media.test"), server.UrlFor("media.test", "/media/a.mp4"),
-           "b.mp4", "--total=1234", "--offset=1000"});
+  r = Run({"download", "--resolve", server.ResolveEntry("media.test"),
+           server.UrlFor("media.test", "/media/a.mp4"), "b.mp4", "--total=1234", "--offset=1000"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(FileSizeOrDefault(dir / "b.mp4", -1), 1234);
 

@@ -13,13 +13,17 @@ namespace korvane::testing {
 inline ProbeTables ShippedTables() {
   ProbeTables t;
   t.mimLines = ReadLines(std::string(KORVANE_PROGRAM_DIR) + "/mim.txt").value_or(std::vector<std::string>{});
-  t.signatureLines = ReadLines(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt").value_or(std::vector<std::string>{});
+  t.signatureLines =
+      ReadLines(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt").value_or(std::vector<std::string>{});
   return t;
 }
 
 // The first bytes of an MP4 file: a box size and "ftyp".
 inline std::string Mp4Bytes(std::size_t size) {
-  std::string s("\x00\x00\x00\x18" "ftypisom", 12);
+  std::string s(
+      "\x00\x00\x00\x18"
+      "ftypisom",
+      12);
   s.resize(size, 'm');
   return s;
 }

@@ -87,7 +87,8 @@ void Prober::Start(std::vector<std::string> unprobedLinks) {
   unprobed_ = std::move(unprobedLinks);
   batches_.clear();
   for (auto& key : FormBatchKeys(unprobed_)) batches_.push_back({std::move(key), false});
-  const std::size_t first = std::min<std::size_t>(batches_.size(), static_cast<std::size_t>(settings_->maxThreads));
+  const std::size_t first =
+      std::min<std::size_t>(batches_.size(), static_cast<std::size_t>(settings_->maxThreads));
   for (std::size_t i = 0; i < first; ++i) StartThread(batches_[i]);
 }
 
@@ -123,8 +124,10 @@ void Prober::StartThread(Batch& batch) {
 void Prober::ThreadDone(int id, const std::shared_ptr<TrdFileURL2>& trd) {
   if (auto it = threads_.find(id); it != threads_.end()) {
     // The worker posted this as its last step; it is about to end.
-    if (it->second.get_id() == std::this_thread::get_id()) it->second.detach();
-    else if (it->second.joinable()) it->second.join();
+    if (it->second.get_id() == std::this_thread::get_id())
+      it->second.detach();
+    else if (it->second.joinable())
+      it->second.join();
     threads_.erase(it);
   }
   if (trd->generation != generation_.load() || batches_.empty()) return;

@@ -1,7 +1,7 @@
 #pragma once
 // Probing the current link list: at most three TrdFileURL2 workers at a time, one batch each,
-// results handed back on the UI thread (ThreadDone; the UiThread must queue what workers post) and remembered in the probe cache. A
-// worker stops, and its results are dropped, once the list's generation has moved on.
+// results handed back on the UI thread (ThreadDone; the UiThread must queue what workers post) and remembered
+// in the probe cache. A worker stops, and its results are dropped, once the list's generation has moved on.
 #include <atomic>
 #include <cstdint>
 #include <map>

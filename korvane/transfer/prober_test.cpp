@@ -15,7 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 struct RecordingTarget : ProbeTarget {
-  void ApplyProbeResult(std::size_t p, const std::string& f, const std::string& s, const std::string& k) override {
+  void ApplyProbeResult(std::size_t p, const std::string& f, const std::string& s,
+                        const std::string& k) override {
     applied.emplace_back(p, f, s, k);
   }
   void RememberProbeResults(std::vector<std::string> lines) override {
@@ -28,7 +29,8 @@ struct RecordingTarget : ProbeTarget {
 };
 
 // UnprobedLinks for these addresses; record k's Size line holds positions[k].
-std::vector<std::string> Unprobed(const std::vector<std::string>& addresses, const std::vector<int>& positions) {
+std::vector<std::string> Unprobed(const std::vector<std::string>& addresses,
+                                  const std::vector<int>& positions) {
   std::vector<std::string> lines;
   for (std::size_t k = 0; k < addresses.size(); ++k) {
     std::vector<std::string> r(LinkFieldCount);
@@ -44,7 +46,8 @@ class ProberTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server_.Start()) << server_.Error();
     testing::WriteProbeFiles(server_);
-    for (int i = 0; i < 7; ++i) server_.WriteFile("media/" + std::to_string(i) + ".mp4", std::string(100 + i, 'x'));
+    for (int i = 0; i < 7; ++i)
+      server_.WriteFile("media/" + std::to_string(i) + ".mp4", std::string(100 + i, 'x'));
   }
   ProbeSettings Settings() { return {testing::ShippedTables(), {}, 3}; }
   std::string Media(int i) { return server_.Url("/media/" + std::to_string(i) + ".mp4"); }
@@ -94,7 +97,8 @@ TEST_F(ProberTest, SevenRecordsRunTheFourthBatchAfterOneEndsAndEachBatchOnce) {
   EXPECT_EQ(positions.size(), 7u);
   EXPECT_EQ(target.redraws, 4);
   // The redirected-then-missing record: its final address is where it ended.
-  auto last = std::find_if(target.applied.begin(), target.applied.end(), [](auto& a) { return std::get<0>(a) == 6; });
+  auto last =
+      std::find_if(target.applied.begin(), target.applied.end(), [](auto& a) { return std::get<0>(a) == 6; });
   EXPECT_EQ(std::get<1>(*last), server_.Url("/missing.mp4"));
   EXPECT_EQ(std::get<2>(*last), "99000000000");
   // Seven addresses, one redirect: eight requests, none twice.

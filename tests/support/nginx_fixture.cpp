@@ -112,8 +112,7 @@ bool NginxServer::Start() {
     if (pid == 0) {
       const std::string prefix = folder_;
       const std::string config = folder_ + "nginx.conf";
-      execl(NginxBinary(), "nginx", "-p", prefix.c_str(), "-c", config.c_str(),
-            static_cast<char*>(nullptr));
+      execl(NginxBinary(), "nginx", "-p", prefix.c_str(), "-c", config.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     pid_ = pid;

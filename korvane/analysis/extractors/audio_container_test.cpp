@@ -15,7 +15,8 @@ using layout_test::TestPage;
 std::string Track(const std::string& title, const std::string& file, const std::string& time) {
   return "<DIV class=audioContainerTrack><A href=\"/song?id=1\">" + title +
          "</A><OBJECT type=application/x-shockwave-flash data=\"/player.swf\"><PARAM name=\"flashvars\" "
-         "value=\"uid=7;file=" + file + ";time=" + time + "&amp;autoplay=0\"></OBJECT></DIV>";
+         "value=\"uid=7;file=" +
+         file + ";time=" + time + "&amp;autoplay=0\"></OBJECT></DIV>";
 }
 
 TEST(AudioContainerRows, PlayTimeInMillisecondsBecomesMinutesAndSeconds) {
@@ -28,7 +29,8 @@ TEST(AudioContainerRows, PlayTimeInMillisecondsBecomesMinutesAndSeconds) {
     SCOPED_TRACE(c.time);
     TestPage page;
     ExtractAudioContainerRows(page.analysis, Track("Song", "http://files.test/s1.mp3", c.time));
-    EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Song", "http://files.test/s1.mp3", c.duration)});
+    EXPECT_EQ(page.Entries(),
+              std::vector<Fields>{page.Entry("Song", "http://files.test/s1.mp3", c.duration)});
   }
 }
 

@@ -30,7 +30,8 @@ TEST(AudioSongRows, RowsWithTheirTimes) {
     std::vector<Fields> entries;
   };
   const std::vector<Case> cases = {
-      {"two rows", List(Song("Artist - One", a, Time("3:45")) + Song("Artist - Two", b, Time("4:10"))),
+      {"two rows",
+       List(Song("Artist - One", a, Time("3:45")) + Song("Artist - Two", b, Time("4:10"))),
        {page.Entry("Artist - One", a, "3:45"), page.Entry("Artist - Two", b, "4:10")}},
       {"a row whose address is not an mp3 is passed over",
        List(Song("Talk", "http://cs1.audio.test/t.wma", Time("1:00")) + Song("Two", b, Time("4:10"))),

@@ -28,9 +28,8 @@ void ExtractBreak(PageAnalysis& page) {
     if (!path.empty() && Contains(path, "'")) {
       cases = Concat({"default: videoPath = ", path, "; break }"});
     } else {
-      const std::string_view file = !path.empty()
-                                        ? Between(path, "\"", "\"")
-                                        : Between(source, "sGlobalFileName=\"", "\"");
+      const std::string_view file =
+          !path.empty() ? Between(path, "\"", "\"") : Between(source, "sGlobalFileName=\"", "\"");
       if (!file.empty()) addFile(file);
     }
   }

@@ -25,9 +25,8 @@ TEST(Break, OneEntryPerQuality) {
   const std::string base = "http://video1.break.com/dnet/media/2010/1/clip";
   const std::vector<Case> cases = {
       {"switch with HDD case and default",
-       std::string(kHead) +
-           "switch (highResCheck){ case 'hdd': videoPath = sGlobalFileNameHDD; break; "
-           "default: videoPath = sGlobalFileName; break; }",
+       std::string(kHead) + "switch (highResCheck){ case 'hdd': videoPath = sGlobalFileNameHDD; break; "
+                            "default: videoPath = sGlobalFileName; break; }",
        {{"Crazy Cat [HDD]", "", base + "_hdd?a1b2c3"}, {"Crazy Cat", "", base + "?a1b2c3"}}},
       {"switch with a suffix",
        std::string(kHead) +
@@ -36,7 +35,8 @@ TEST(Break, OneEntryPerQuality) {
       {"quoted videoPath becomes a default case",
        std::string(kHead) + "var videoPath = sGlobalFileName + '.flv';",
        {{"Crazy Cat", "", base + ".flv?a1b2c3"}}},
-      {"literal videoPath", std::string(kHead) + "var videoPath = \"http://v.example/x.flv\";",
+      {"literal videoPath",
+       std::string(kHead) + "var videoPath = \"http://v.example/x.flv\";",
        {{"Crazy Cat", "", "http://v.example/x.flv?a1b2c3"}}},
       {"file name attribute only",
        "flashVars.icon = \"ic\";<embed sGlobalFileName=\"http://v.example/y.flv\">",

@@ -38,15 +38,19 @@ struct CountingView : LinkListView {
 struct Entry {
   Entry(std::string title, std::string info, std::string address, std::string duration = {},
         std::string size = {}, std::string kind = {})
-      : title(std::move(title)), info(std::move(info)), address(std::move(address)),
-        duration(std::move(duration)), size(std::move(size)), kind(std::move(kind)) {}
+      : title(std::move(title)),
+        info(std::move(info)),
+        address(std::move(address)),
+        duration(std::move(duration)),
+        size(std::move(size)),
+        kind(std::move(kind)) {}
   std::string title, info, address, duration, size, kind;
   bool operator==(const Entry&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Entry& e) {
-  return os << "{" << e.title << " | " << e.info << " | " << e.address << " | " << e.duration
-            << " | " << e.size << " | " << e.kind << "}";
+  return os << "{" << e.title << " | " << e.info << " | " << e.address << " | " << e.duration << " | "
+            << e.size << " | " << e.kind << "}";
 }
 
 struct BrowserPage {

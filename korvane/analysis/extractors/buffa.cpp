@@ -19,12 +19,14 @@ void ExtractBuffa(PageAnalysis& page, std::string_view text) {
     const std::string song = StripTags(scan.BeforeOr(text, "</A>", {}));
     text = scan.AfterOr(text, "</A>", {});
     text = scan.AfterOr(text, " ", {});
-    const std::string artist = text.starts_with("<A ") ? StripTags(scan.BeforeOr(text, "</A>", {})) : std::string();
+    const std::string artist =
+        text.starts_with("<A ") ? StripTags(scan.BeforeOr(text, "</A>", {})) : std::string();
     const std::string title = artist.empty() ? song : artist + " - " + song;
     text = scan.AfterOr(text, "\">", {});
     // The count cell's rest of the opening tag is closed into a tag of its own and stripped.
-    const std::string duration =
-        StripTags("<DIV><" + std::string(scan.BeforeOr(scan.AfterOr(text, "<DIV class=\"s-count", {}), "</DIV>", {})) + "</DIV>");
+    const std::string duration = StripTags(
+        "<DIV><" + std::string(scan.BeforeOr(scan.AfterOr(text, "<DIV class=\"s-count", {}), "</DIV>", {})) +
+        "</DIV>");
     const std::string_view id = scan.BeforeOr(scan.AfterOr(text, "addSongToPlayList(", {}), ")", {});
     const std::string address = "http://" + std::string(BuffaStreamHost) + "/song/" + std::string(id);
     text = scan.AfterOr(text, "\">", {});

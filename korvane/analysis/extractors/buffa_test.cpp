@@ -15,7 +15,8 @@ using layout_test::TestPage;
 
 // A track row: the song link, then what follows it (the artist link or another cell), the play
 // time and the playlist button.
-std::string Track(const std::string& song, const std::string& after, const std::string& time, const std::string& id) {
+std::string Track(const std::string& song, const std::string& after, const std::string& time,
+                  const std::string& id) {
   return "<DIV class=\"s-track_info clearfix\"><A href=\"/song/" + id + "\">" + song + "</A> " + after +
          "</DIV><DIV class=\"s-count fr\">" + time + "</DIV><A onclick=addSongToPlayList(" + id +
          ") href=\"#\">+</A>";
@@ -32,14 +33,16 @@ TEST(Buffa, TrackRows) {
   };
   const std::vector<Case> cases = {
       {"artist and song",
-       Track("Song One", Artist("Artist"), "3:45", "1001") + Track("Song Two", Artist("Other"), "2:05", "1002"),
+       Track("Song One", Artist("Artist"), "3:45", "1001") +
+           Track("Song Two", Artist("Other"), "2:05", "1002"),
        {page.Entry("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3"),
         page.Entry("Other - Song Two", Stream("1002"), "2:05", "", "-", "mp3")}},
       {"no artist link: the song alone",
        Track("Song Two", "<SPAN class=\"s-feat x\">(live)</SPAN>", "2:05", "1002"),
        {page.Entry("Song Two", Stream("1002"), "2:05", "", "-", "mp3")}},
       {"a row without a title ends the list",
-       Track("Song One", Artist("Artist"), "3:45", "1001") + Track("", "<SPAN class=\"s-feat x\">-</SPAN>", "1:00", "1003") +
+       Track("Song One", Artist("Artist"), "3:45", "1001") +
+           Track("", "<SPAN class=\"s-feat x\">-</SPAN>", "1:00", "1003") +
            Track("Song Two", Artist("Other"), "2:05", "1002"),
        {page.Entry("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3")}},
   };

@@ -18,8 +18,7 @@ void ReadChannelOneDocument(PageAnalysis& page, std::string_view text) {
   while (scan.Contains(text, "<uid>")) {
     const std::string_view address = Between(scan, scan.AfterOr(text, "<media:content", {}), "url=\"", "\"");
     // The first <title> names the feed, the second the item.
-    const std::string_view title =
-        Between(scan, scan.AfterOr(text, "<title>", {}), "<title>", "</title>");
+    const std::string_view title = Between(scan, scan.AfterOr(text, "<title>", {}), "<title>", "</title>");
     if (address.empty() || title.empty()) return;
     page.Add(title, {}, address, {}, UnknownSize);
     page.Seed(address);

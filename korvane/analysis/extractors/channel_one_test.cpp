@@ -21,7 +21,9 @@ TEST(ChannelOne, RequestsTheFeedThePlayerNames) {
     std::vector<RecordedRequest> requests;
   };
   const std::vector<Case> cases = {
-      {"encoded feed", "<script>so = new SWFObject('/player.swf?file=http%3A%2F%2Fwww.1tv.ru%2Frss%2F1001.xml','p');</script>",
+      {"encoded feed",
+       "<script>so = new "
+       "SWFObject('/player.swf?file=http%3A%2F%2Fwww.1tv.ru%2Frss%2F1001.xml','p');</script>",
        {{2, "http://www.1tv.ru/rss/1001.xml"}}},
       {"no feed", "<script>so = new SWFObject('/player.swf','p');</script>", {}},
   };
@@ -47,9 +49,13 @@ TEST(ChannelOne, OneEntryPerFeedItem) {
   };
   constexpr const char* kUnknown = "99000000000";
   const std::vector<Case> cases = {
-      {"one item", "<rss><channel><title>Первый канал</title>" + Item("Новости", "http://v.1tv.ru/a.mp4", "1") + "</channel></rss>",
+      {"one item",
+       "<rss><channel><title>Первый канал</title>" + Item("Новости", "http://v.1tv.ru/a.mp4", "1") +
+           "</channel></rss>",
        {{"Новости", "", "http://v.1tv.ru/a.mp4", "", kUnknown, ""}}},
-      {"item without media ends the feed", "<rss><channel><title>Feed</title><item><title>X</title><uid>1</uid> </item></channel></rss>", {}},
+      {"item without media ends the feed",
+       "<rss><channel><title>Feed</title><item><title>X</title><uid>1</uid> </item></channel></rss>",
+       {}},
       {"not a feed", "<html>Ошибка</html>", {}},
   };
   for (const auto& c : cases) {
@@ -66,7 +72,8 @@ TEST(ChannelOne, FeedEndsOnEveryInput) {
   // close their uid end the feed instead of standing still.
   for (const std::string& document :
        {std::string("<title>Feed</title>") + Item("A", "http://v.example/a.mp4", "1") + "<uid>3",
-        std::string("<title>Feed</title><title>A</title><uid>1<media:content url=\"http://v.example/a.mp4\"/>"),
+        std::string(
+            "<title>Feed</title><title>A</title><uid>1<media:content url=\"http://v.example/a.mp4\"/>"),
         std::string("<uid><uid><uid>")}) {
     BrowserPage p(kPage);
     p.analysis.XmlRequestPage = kPage;

@@ -25,8 +25,7 @@ inline bool EndsWith(std::string_view text, std::string_view suffix) {
 
 // The trimmed text between the first `after` and the `before` that follows it; empty when
 // either is missing.
-inline std::string_view Between(std::string_view text, std::string_view after,
-                                std::string_view before) {
+inline std::string_view Between(std::string_view text, std::string_view after, std::string_view before) {
   return TextBeforeOr(TextAfterOr(text, after, {}), before, {});
 }
 

@@ -24,8 +24,7 @@ void ExtractDailymotion(PageAnalysis& page) {
   const std::size_t hq = source.find("hqURL");
   const std::size_t sequence = source.find("sequenceList");
   const std::string_view end =
-      hq != std::string::npos && sequence != std::string::npos && hq < sequence ? "hqURL"
-                                                                                : "sequenceList";
+      hq != std::string::npos && sequence != std::string::npos && hq < sequence ? "hqURL" : "sequenceList";
   const std::string standard = CleanAddress(Between(source, "sdURL", end));
   if (standard.empty()) return;
   page.Add(Concat({title, " [SQ]"}), {}, standard, {}, UnknownSize);

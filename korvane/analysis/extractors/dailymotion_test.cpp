@@ -30,7 +30,8 @@ TEST(Dailymotion, StandardAndHighQuality) {
   const std::string sd = Setting("sdURL", kSd), hq = Setting("hqURL", kHd);
   const std::string seq = "%22sequenceList%22%3A%5B%5D";
   const std::vector<Case> cases = {
-      {"both", "var flashvars = {\"sequence\":\"" + sd + hq + seq + "\"};",
+      {"both",
+       "var flashvars = {\"sequence\":\"" + sd + hq + seq + "\"};",
        {{"Clip [SQ]", "", kSd, "", kUnknown, ""}, {"Clip [HD]", "", kHd, "", kUnknown, ""}}},
       {"hq after sequenceList: sd ends there",
        "\"" + sd + seq + Setting("other", "http://x.example/y") + hq + "\"",

@@ -9,8 +9,7 @@ using namespace cut;
 
 namespace {
 
-void AddTrack(PageAnalysis& page, std::string_view name, std::string_view id,
-              std::string_view duration) {
+void AddTrack(PageAnalysis& page, std::string_view name, std::string_view id, std::string_view duration) {
   page.Add(name, {},
            Concat({"http://", JamendoStreamHost, "/stream/", id, "/mp31/", UrlEncode(name), ".mp3"}),
            duration);

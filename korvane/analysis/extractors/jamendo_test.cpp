@@ -13,8 +13,8 @@ using testing::Entry;
 constexpr const char* kStream = "http://stream.jamendo.com/stream/";
 
 std::string AlbumRow(const std::string& id, const std::string& name, const std::string& duration) {
-  return "<TD class=title_tracks><A href=\"/track/" + id + "\" onclick=\"play('track', " + id +
-         ")\">" + name + "</A></TD><TD class=duration>" + duration + "</TD>";
+  return "<TD class=title_tracks><A href=\"/track/" + id + "\" onclick=\"play('track', " + id + ")\">" +
+         name + "</A></TD><TD class=duration>" + duration + "</TD>";
 }
 
 std::string ListRow(const std::string& id, const std::string& name, const std::string& duration) {
@@ -41,10 +41,12 @@ TEST(Jamendo, AlbumListAndTrackPages) {
       {"album row without id skipped",
        AlbumRow("8", "Found", "1:00") + "<TD class=title_tracks><A href=\"#\">Lost</A></TD>",
        {{"Found", "", std::string(kStream) + "8/mp31/Found.mp3", "1:00"}}},
-      {"track list", ListRow("55", "Rain", "4:00") + ListRow("56", "Sun", "3:30"),
+      {"track list",
+       ListRow("55", "Rain", "4:00") + ListRow("56", "Sun", "3:30"),
        {{"Rain", "", std::string(kStream) + "55/mp31/Rain.mp3", "4:00"},
         {"Sun", "", std::string(kStream) + "56/mp31/Sun.mp3", "3:30"}}},
-      {"track page", "<H1 class=page_title>Lonely</H1><A onclick='play(\"\\/track\\/\\/?id=77\")'>",
+      {"track page",
+       "<H1 class=page_title>Lonely</H1><A onclick='play(\"\\/track\\/\\/?id=77\")'>",
        {{"Lonely", "", std::string(kStream) + "77/mp31/Lonely.mp3", ""}}},
       {"track page without a name",
        ListRow("55", "Rain", "4:00") + "<A onclick='play(\"\\/track\\/\\/?id=77\")'>",

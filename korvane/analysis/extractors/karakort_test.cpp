@@ -12,9 +12,8 @@ using testing::Entry;
 
 std::string Cell(const std::string& performer, const std::string& song, const std::string& time,
                  const std::string& link) {
-  return "<td width=\"561\"><b>Исполнитель:</b><font size=\"2\">" + performer +
-         "</font><br><b>Песня:</b>" + song + "<br><b>Время:</b> " + time + " <br>" + link +
-         "</td>\n";
+  return "<td width=\"561\"><b>Исполнитель:</b><font size=\"2\">" + performer + "</font><br><b>Песня:</b>" +
+         song + "<br><b>Время:</b> " + time + " <br>" + link + "</td>\n";
 }
 
 TEST(Karakort, OneEntryPerTrackCell) {

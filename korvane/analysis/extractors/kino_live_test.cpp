@@ -70,9 +70,11 @@ TEST(KinoLive, PlaylistEntriesCarryTheFilmAndTheComment) {
        R"({"comment":"Серия 2","file":"http://h.example/2.flv"}]})",
        {{"Film - Серия 1", "", "http://h.example/1.flv"}, {"Film - Серия 2", "", "http://h.example/2.flv"}}},
       // Markers that would leave the text standing still end the list; what came before stays.
-      {"comment without its value", R"({"comment":"A","file":"http://h.example/a.flv"},{"comment" : 1})",
+      {"comment without its value",
+       R"({"comment":"A","file":"http://h.example/a.flv"},{"comment" : 1})",
        {{"Film - A", "", "http://h.example/a.flv"}}},
-      {"comment without a file", R"({"comment":"A","file":"http://h.example/a.flv"},{"comment":"B"})",
+      {"comment without a file",
+       R"({"comment":"A","file":"http://h.example/a.flv"},{"comment":"B"})",
        {{"Film - A", "", "http://h.example/a.flv"}}},
       {"no marker", R"({"file":"http://h.example/a.flv"})", {}},
   };

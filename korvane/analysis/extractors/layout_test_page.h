@@ -35,10 +35,12 @@ struct TestPage {
   PageAnalysis analysis{links, texts, clock, secondary};
 
   // An entry as the extractors of these layouts write it: Info empty, the page as PageAddress.
-  Fields Entry(std::string title, std::string address, std::string duration = {},
-               std::string size = {}, std::string altAddress = "-", std::string kind = {}) const {
-    return {std::move(title), "", std::move(address), std::move(duration), std::move(size),
-            analysis.CurrentPageAddress, std::move(altAddress), std::move(kind)};
+  Fields Entry(std::string title, std::string address, std::string duration = {}, std::string size = {},
+               std::string altAddress = "-", std::string kind = {}) const {
+    return {std::move(title),      "",
+            std::move(address),    std::move(duration),
+            std::move(size),       analysis.CurrentPageAddress,
+            std::move(altAddress), std::move(kind)};
   }
 
   std::vector<Fields> Entries() const {

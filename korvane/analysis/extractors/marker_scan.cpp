@@ -71,7 +71,8 @@ bool MarkerScan::Contains(std::string_view text, std::string_view marker) {
   return Find(text, marker) != nullptr;
 }
 
-std::string_view MarkerScan::AfterOr(std::string_view text, std::string_view marker, std::string_view fallback) {
+std::string_view MarkerScan::AfterOr(std::string_view text, std::string_view marker,
+                                     std::string_view fallback) {
   if (marker.empty() || !Inside(text)) return TextAfterOr(text, marker, fallback);
   const Next* n = Find(text, marker);
   if (!n) return fallback;
@@ -80,7 +81,8 @@ std::string_view MarkerScan::AfterOr(std::string_view text, std::string_view mar
   return page_.substr(start, TrimmedEnd(start, end) - start);
 }
 
-std::string_view MarkerScan::BeforeOr(std::string_view text, std::string_view marker, std::string_view fallback) {
+std::string_view MarkerScan::BeforeOr(std::string_view text, std::string_view marker,
+                                      std::string_view fallback) {
   if (marker.empty() || !Inside(text)) return TextBeforeOr(text, marker, fallback);
   const Next* n = Find(text, marker);
   if (!n) return fallback;

@@ -29,10 +29,22 @@ TEST(MarkerScan, SameViewsAsThePlainPrimitives) {
                    std::string(m) + "' text at " + std::to_string(text.data() - page.data()));
       std::string_view expected, got;
       switch (rng() % 5) {
-        case 0: expected = TextAfter(text, m); got = scan.After(text, m); break;
-        case 1: expected = TextBefore(text, m); got = scan.Before(text, m); break;
-        case 2: expected = TextAfterOr(text, m, {}); got = scan.AfterOr(text, m, {}); break;
-        case 3: expected = TextBeforeOr(text, m, {}); got = scan.BeforeOr(text, m, {}); break;
+        case 0:
+          expected = TextAfter(text, m);
+          got = scan.After(text, m);
+          break;
+        case 1:
+          expected = TextBefore(text, m);
+          got = scan.Before(text, m);
+          break;
+        case 2:
+          expected = TextAfterOr(text, m, {});
+          got = scan.AfterOr(text, m, {});
+          break;
+        case 3:
+          expected = TextBeforeOr(text, m, {});
+          got = scan.BeforeOr(text, m, {});
+          break;
         default:
           EXPECT_EQ(scan.Contains(text, m), text.find(m) != std::string_view::npos);
           continue;
@@ -40,14 +52,19 @@ TEST(MarkerScan, SameViewsAsThePlainPrimitives) {
       ASSERT_EQ(got.size(), expected.size());
       if (!expected.empty()) ASSERT_EQ(got.data(), expected.data());
       switch (rng() % 4) {
-        case 0: text = expected; break;                  // walk on with the result
-        case 1: text = TextAfter(text, m); break;        // advance past the marker
-        case 2: {                                         // any view of the page
+        case 0:
+          text = expected;
+          break;  // walk on with the result
+        case 1:
+          text = TextAfter(text, m);
+          break;   // advance past the marker
+        case 2: {  // any view of the page
           const std::size_t from = rng() % (page.size() + 1);
           text = std::string_view(page).substr(from, rng() % (page.size() - from + 1));
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
   }

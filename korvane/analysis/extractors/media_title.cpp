@@ -42,8 +42,7 @@ std::string MediaTitle(PageAnalysis& page, std::string_view address) {
     if (EndsWith(address, ".mp3")) return pageTitle;
     return VkVideoTitle(page.Page().BodyMarkup(), pageTitle);
   }
-  if (SiteMatches("music.yandex", current))
-    return YandexTrackTitle(CashFilePath(page), pageTitle, address);
+  if (SiteMatches("music.yandex", current)) return YandexTrackTitle(CashFilePath(page), pageTitle, address);
   if (SiteMatches("video.yandex", current))
     return std::string(TextBefore(pageTitle, " \xE2\x80\x94 "));  // an em dash between blanks
   if (SiteMatches("youtube", current)) return std::string(TextAfter(pageTitle, "YouTube - "));

@@ -15,12 +15,12 @@ namespace {
 using testing::BrowserPage;
 
 TEST(MediaTitle, ByTheServiceOfTheCurrentPage) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("korvane-media-title-" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("korvane-media-title-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  ASSERT_TRUE(WriteFileAtomic((folder / "cashN.ini").string(),
-                              "[123]\nid=A" + std::string(FieldSeparator) + "B" +
-                                  std::string(FieldSeparator) + "7\n"));
+  ASSERT_TRUE(WriteFileAtomic(
+      (folder / "cashN.ini").string(),
+      "[123]\nid=A" + std::string(FieldSeparator) + "B" + std::string(FieldSeparator) + "7\n"));
 
   struct Case {
     const char* name;
@@ -66,11 +66,13 @@ TEST(VkVideoTitle, LastCallOfTheVideoNamesIt) {
        "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><IMG src=\"t.jpg\"></A>"
        "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><B>Real</B> title</A>",
        "Real title"},
-      {"one call: the page's first link", "<A href=\"/v\">Small</A><A onclick=\"return videoview.addSmall('3_4')\">+</A>",
-       "Small"},
+      {"one call: the page's first link",
+       "<A href=\"/v\">Small</A><A onclick=\"return videoview.addSmall('3_4')\">+</A>", "Small"},
       {"no id", "<DIV onclick=\"return showVideo('1_2')\"><A>X</A></DIV>", "Page"},
       {"no call marker", "<DIV id=video_background1_2 class=x></DIV><A>X</A>", "Page"},
-      {"empty link", "<DIV id=video_background1_2 class=x></DIV><DIV onclick=\"return showVideo('1_2')\"><A href=\"/x\"></A></DIV>",
+      {"empty link",
+       "<DIV id=video_background1_2 class=x></DIV><DIV onclick=\"return showVideo('1_2')\"><A "
+       "href=\"/x\"></A></DIV>",
        "Page"},
   };
   for (const auto& c : cases) EXPECT_EQ(VkVideoTitle(c.markup, "Page"), c.expected) << c.name;

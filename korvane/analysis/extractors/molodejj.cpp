@@ -11,14 +11,12 @@ void RequestMolodejj(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
   const std::string_view vid = Between(TextAfterOr(markup, "<OBJECT ", {}), "?vid=", "&");
   if (!IsDigits(vid)) return;
-  RequestSecondaryDocument(page, 3,
-                           Concat({"http://", MolodejjVideoInfoHost, "/videoinfo.php?vid=", vid}));
+  RequestSecondaryDocument(page, 3, Concat({"http://", MolodejjVideoInfoHost, "/videoinfo.php?vid=", vid}));
 }
 
 void ReadMolodejjDocument(PageAnalysis& page, std::string_view text) {
   if (!IsAwaitedDocument(page, text, "<video>")) return;
-  const std::string title =
-      Concat({ElementValue(text, "title"), " - ", ElementValue(text, "subtitle")});
+  const std::string title = Concat({ElementValue(text, "title"), " - ", ElementValue(text, "subtitle")});
   const std::string_view address = ElementValue(text, "hd");
   if (address.empty()) return;
   page.Add(title, {}, address);

@@ -21,7 +21,8 @@ TEST(Molodejj, RequestsVideoInfoForANumericId) {
     std::vector<RecordedRequest> requests;
   };
   const std::vector<Case> cases = {
-      {"numeric vid", "<OBJECT id=player data=\"/p.swf?vid=4567&amp;auto=1\" type=application/x-shockwave-flash>",
+      {"numeric vid",
+       "<OBJECT id=player data=\"/p.swf?vid=4567&amp;auto=1\" type=application/x-shockwave-flash>",
        {{3, "http://www.molodejj.tv/videoinfo.php?vid=4567"}}},
       {"vid not digits", "<OBJECT data=\"/p.swf?vid=ab12&amp;x=1\">", {}},
       {"no object", "<EMBED src=\"/p.swf?vid=4567&amp;x\">", {}},
@@ -41,7 +42,8 @@ TEST(Molodejj, VideoInfoGivesTheHdAddress) {
     std::vector<Entry> entries;
   };
   const std::vector<Case> cases = {
-      {"hd", "<video><title>Шоу</title><subtitle>Выпуск 5</subtitle><hd>http://v.example/5_hd.mp4</hd></video>",
+      {"hd",
+       "<video><title>Шоу</title><subtitle>Выпуск 5</subtitle><hd>http://v.example/5_hd.mp4</hd></video>",
        {{"Шоу - Выпуск 5", "", "http://v.example/5_hd.mp4"}}},
       {"no hd", "<video><title>Шоу</title><sd>http://v.example/5.mp4</sd></video>", {}},
   };

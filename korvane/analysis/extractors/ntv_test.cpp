@@ -17,7 +17,8 @@ TEST(Ntv, PlayerFileGivesOneEntry) {
     std::vector<Entry> entries;
   };
   const std::vector<Case> cases = {
-      {"file value", R"(<SCRIPT>var cfg = { "file" : "http://media.ntv.ru/vod/news/2010/0101.flv", "w" : 640 };</SCRIPT>)",
+      {"file value",
+       R"(<SCRIPT>var cfg = { "file" : "http://media.ntv.ru/vod/news/2010/0101.flv", "w" : 640 };</SCRIPT>)",
        {{"Сегодня", "", "http://media.ntv.ru/vod/news/2010/0101.flv"}}},
       {"another spacing does not match", R"({"file":"http://media.ntv.ru/a.flv"})", {}},
   };

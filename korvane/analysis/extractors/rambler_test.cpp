@@ -24,7 +24,9 @@ TEST(Rambler, RequestsTheFlashConfiguration) {
       {"id and size",
        R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","id":"vasya/1/55","height":360,"width":640,"x":1});</SCRIPT>)",
        {{5, "http://vision.rambler.ru/users/vasya/1/55/flash_config.xml?h=360&w=640&where=video"}}},
-      {"no id", R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","height":360,"width":640});</SCRIPT>)", {}},
+      {"no id",
+       R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","height":360,"width":640});</SCRIPT>)",
+       {}},
   };
   for (const auto& c : cases) {
     BrowserPage p(kPage);

@@ -23,7 +23,8 @@ TEST(Realmusic, OneEntryPerSongLink) {
        {{"Дождь", "", "http://files.realmusic.ru/files/1001/1001.mp3"},
         {"Снег", "", "http://files.realmusic.ru/files/1002/1002.mp3"}}},
       // A link elsewhere than to a song gives an entry without a song id and ends the walk.
-      {"link that is not a song", "<span>- <a href=\"/bands/5/\">Band</a></span>",
+      {"link that is not a song",
+       "<span>- <a href=\"/bands/5/\">Band</a></span>",
        {{"", "", "http://files.realmusic.ru/files//.mp3"}}},
       {"no songs", "<ul></ul>", {}},
   };

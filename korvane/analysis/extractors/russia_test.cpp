@@ -47,7 +47,8 @@ TEST(Russia, OneEntryPerVideoFormat) {
 TEST(Russia, FormatWithoutClosingTagEndsTheList) {
   BrowserPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
-  ReadRussiaDocument(p.analysis, "<formats><format type=\"video\" name=\"x\">http://a.example/v.mp4</formats>");
+  ReadRussiaDocument(p.analysis,
+                     "<formats><format type=\"video\" name=\"x\">http://a.example/v.mp4</formats>");
   EXPECT_TRUE(p.Entries().empty());
 }
 

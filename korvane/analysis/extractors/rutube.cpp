@@ -15,8 +15,8 @@ void RequestRutube(PageAnalysis& page) {
   if (movie.empty() || !IsDigits(track)) return;
   RequestSecondaryDocument(
       page, 9,
-      Concat({RutubePlaylistHost, "/", movie, ".xml?max-age=0&referer=", "http%3A%2F%2F",
-              RutubeWebHost, "%2Ftracks%2F", track, ".html%3Fv%3D", movie, "&schema=rtmp"}));
+      Concat({RutubePlaylistHost, "/", movie, ".xml?max-age=0&referer=", "http%3A%2F%2F", RutubeWebHost,
+              "%2Ftracks%2F", track, ".html%3Fv%3D", movie, "&schema=rtmp"}));
 }
 
 void ReadRutubeDocument(PageAnalysis& page, std::string_view text) {

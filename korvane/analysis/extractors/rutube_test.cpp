@@ -22,8 +22,12 @@ TEST(Rutube, RequestNeedsMovieAndNumericTrack) {
   };
   const std::string player = "<PARAM name=\"movie\" value=\"http://video.rutube.ru/abc123\">";
   const std::vector<Case> cases = {
-      {"movie and track", player + "<SPAN id=track_id>3131</SPAN>",
-       {{9, "bl.rutube.ru/abc123.xml?max-age=0&referer=http%3A%2F%2Frutube.ru%2Ftracks%2F3131.html%3Fv%3Dabc123&schema=rtmp"}}},
+      {"movie and track",
+       player + "<SPAN id=track_id>3131</SPAN>",
+       {{9,
+         "bl.rutube.ru/"
+         "abc123.xml?max-age=0&referer=http%3A%2F%2Frutube.ru%2Ftracks%2F3131.html%3Fv%3Dabc123&schema="
+         "rtmp"}}},
       {"track not numeric", player + "<SPAN id=track_id>x31</SPAN>", {}},
       {"no player", "<SPAN id=track_id>3131</SPAN>", {}},
   };
@@ -42,7 +46,9 @@ TEST(Rutube, PlaylistGivesTheStreamAddress) {
     std::vector<Entry> entries;
   };
   const std::vector<Case> cases = {
-      {"http stream", "<response><final_session_url><![CDATA[ http://bl.rutube.ru/stream/abc.flv ]]></final_session_url></response>",
+      {"http stream",
+       "<response><final_session_url><![CDATA[ http://bl.rutube.ru/stream/abc.flv "
+       "]]></final_session_url></response>",
        {{"Видео", "", "http://bl.rutube.ru/stream/abc.flv"}}},
       {"rtmp stream", "<response><![CDATA[ rtmp://video.rutube.ru/abc ]]></response>", {}},
   };

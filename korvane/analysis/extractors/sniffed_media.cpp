@@ -13,8 +13,8 @@ namespace korvane {
 
 namespace {
 
-constexpr std::int64_t kSmallestListed = 99900;     // below this a response is never media
-constexpr std::int64_t kSmallestUntyped = 999000;   // "bin" responses from this size up
+constexpr std::int64_t kSmallestListed = 99900;    // below this a response is never media
+constexpr std::int64_t kSmallestUntyped = 999000;  // "bin" responses from this size up
 
 // Digits only; a number beyond 64 bits counts as the largest one.
 std::int64_t SizeValue(std::string_view digits) {

@@ -52,8 +52,9 @@ TEST(SniffedMedia, SizeAndKindDecideWhatIsListed) {
       EXPECT_TRUE(p.Seeds().empty()) << c.name;
       continue;
     }
-    EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Page", "", "http://cdn.example.com/m/1." + c.kind, "",
-                                                c.storedSize, c.kind}}))
+    EXPECT_EQ(
+        p.Entries(),
+        (std::vector<Entry>{{"Page", "", "http://cdn.example.com/m/1." + c.kind, "", c.storedSize, c.kind}}))
         << c.name;
     if (c.storedSize.empty()) {
       EXPECT_TRUE(p.Seeds().empty()) << c.name;

@@ -15,13 +15,11 @@ void ExtractSoundCloud(PageAnalysis& page) {
     rest = scan.AfterOr(rest, "bufferTracks.push({", {});
     const std::string_view uid = Between(scan, rest, "\"uid\":\"", "\"");
     const std::string_view token = Between(scan, rest, "\"token\":\"", "\"");
-    const std::string title =
-        UnescapeU00(ReplaceAll(Between(scan, rest, "\"title\":\"", "\""), "_", " "));
+    const std::string title = UnescapeU00(ReplaceAll(Between(scan, rest, "\"title\":\"", "\""), "_", " "));
     // A track without its stream keys ends the list; the tracks before it are shown.
     if (uid.empty() || token.empty()) break;
-    page.Add(title, {},
-             Concat({"http://", SoundCloudMediaHost, "/stream/", uid, "?stream_token=", token}), {},
-             {}, "-", "mp3");
+    page.Add(title, {}, Concat({"http://", SoundCloudMediaHost, "/stream/", uid, "?stream_token=", token}),
+             {}, {}, "-", "mp3");
   }
   page.RefreshList();
 }

@@ -11,8 +11,10 @@ using testing::BrowserPage;
 using testing::Entry;
 
 std::string Track(const std::string& uid, const std::string& token, const std::string& title) {
-  return "window.SC.bufferTracks.push({\"id\":1,\"uid\":\"" + uid + "\",\"user\":{\"permalink\":\"u\"},"
-         "\"title\":\"" + title + "\",\"token\":\"" + token + "\",\"duration\":1000});\n";
+  return "window.SC.bufferTracks.push({\"id\":1,\"uid\":\"" + uid +
+         "\",\"user\":{\"permalink\":\"u\"},"
+         "\"title\":\"" +
+         title + "\",\"token\":\"" + token + "\",\"duration\":1000});\n";
 }
 
 TEST(SoundCloud, OneStreamPerBufferedTrack) {

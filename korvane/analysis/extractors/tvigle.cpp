@@ -12,9 +12,8 @@ void RequestTvigle(PageAnalysis& page) {
   const std::string_view channel = Between(markup, "cnl_id = '", "'");
   const std::string_view object = Between(markup, "obj_id = '", "'");
   if (channel.empty() || object.empty()) return;
-  RequestSecondaryDocument(page, 8,
-                           Concat({"http://", TvigleWebHost, "/xml/single.php?obj=", object,
-                                   "&cnl=", channel}));
+  RequestSecondaryDocument(
+      page, 8, Concat({"http://", TvigleWebHost, "/xml/single.php?obj=", object, "&cnl=", channel}));
 }
 
 void ReadTvigleDocument(PageAnalysis& page, std::string_view text) {

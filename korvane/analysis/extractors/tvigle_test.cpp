@@ -21,7 +21,8 @@ TEST(Tvigle, RequestNeedsChannelAndObject) {
     std::vector<RecordedRequest> requests;
   };
   const std::vector<Case> cases = {
-      {"both", "<SCRIPT>var cnl_id = '5'; var obj_id = '77';</SCRIPT>",
+      {"both",
+       "<SCRIPT>var cnl_id = '5'; var obj_id = '77';</SCRIPT>",
        {{8, "http://www.tvigle.ru/xml/single.php?obj=77&cnl=5"}}},
       {"object missing", "<SCRIPT>var cnl_id = '5';</SCRIPT>", {}},
   };
@@ -41,10 +42,13 @@ TEST(Tvigle, TaskDocumentGivesUpToThreeFiles) {
   };
   const std::vector<Case> cases = {
       {"three qualities",
-       "<video_task name=\"Фильм\" bigmp4=\"http://v.example/b.mp4\" file=\"http://v.example/f.flv\" low_file=\"http://v.example/l.flv\"/>",
-       {{"Фильм [HQ]", "", "http://v.example/b.mp4"}, {"Фильм", "", "http://v.example/f.flv"},
+       "<video_task name=\"Фильм\" bigmp4=\"http://v.example/b.mp4\" file=\"http://v.example/f.flv\" "
+       "low_file=\"http://v.example/l.flv\"/>",
+       {{"Фильм [HQ]", "", "http://v.example/b.mp4"},
+        {"Фильм", "", "http://v.example/f.flv"},
         {"Фильм[SQ]", "", "http://v.example/l.flv"}}},
-      {"file only", "<video_task name=\"Фильм\" file=\"http://v.example/f.flv\"/>",
+      {"file only",
+       "<video_task name=\"Фильм\" file=\"http://v.example/f.flv\"/>",
        {{"Фильм", "", "http://v.example/f.flv"}}},
       {"no task", "<error/>", {}},
   };

@@ -29,7 +29,9 @@ TEST(Twitvid, EncodedFileOfThePlayer) {
       {"form-encoded file",
        Player("file=http%3A%2F%2Fvideo.twitvid.test%2Fa1%2Fclip+1.mp4&amp;autostart=true"),
        {page.Entry("Twitvid - My clip", kClip, "", std::string(UnknownSize))}},
-      {"a file variable that nothing follows is not taken", Player("file=http%3A%2F%2Fvideo.twitvid.test%2Fx.mp4"), {}},
+      {"a file variable that nothing follows is not taken",
+       Player("file=http%3A%2F%2Fvideo.twitvid.test%2Fx.mp4"),
+       {}},
       {"no file variable", Player("autostart=true&amp;v=1"), {}},
   };
   for (const Case& c : cases) {

@@ -15,9 +15,12 @@ using layout_test::TestPage;
 
 std::string Player(const std::string& src) {
   return "<DIV id=flashcontent><SCRIPT type=text/javascript>AC_FL_RunContent(\"codebase\", \"http://"
-         "download.macromedia.com/\", \"src\", \"" + src + "\", \"width\", \"640\");</SCRIPT></DIV>";
+         "download.macromedia.com/\", \"src\", \"" +
+         src + "\", \"width\", \"640\");</SCRIPT></DIV>";
 }
-std::string Clip(const std::string& id) { return "http://" + std::string(VestiPictureHost) + "/v/" + id + ".flv"; }
+std::string Clip(const std::string& id) {
+  return "http://" + std::string(VestiPictureHost) + "/v/" + id + ".flv";
+}
 
 TEST(Vesti, ClipIdOfThePlayerCall) {
   TestPage page;
@@ -28,7 +31,9 @@ TEST(Vesti, ClipIdOfThePlayerCall) {
     std::vector<Fields> entries;
   };
   const std::vector<Case> cases = {
-      {"digits id", Player("/i/player.swf?vid=351278&autostart=1"), {page.Entry("Вести.Ru: Новости", Clip("351278"))}},
+      {"digits id",
+       Player("/i/player.swf?vid=351278&autostart=1"),
+       {page.Entry("Вести.Ru: Новости", Clip("351278"))}},
       {"id not made of digits", Player("/i/player.swf?vid=35a278&autostart=1"), {}},
       {"no id in the call", Player("/i/player.swf?autostart=1"), {}},
   };

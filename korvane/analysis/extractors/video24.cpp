@@ -15,8 +15,8 @@ void RequestVideo24(PageAnalysis& page) {
   if (movie.empty() || feature.empty()) return;
   const std::string viewPage = UrlEncode(Concat({"http://", Video24WebHost, "/video/view/"}));
   RequestSecondaryDocument(page, 7,
-                           Concat({"http://", Video24WebHost, "/video/xml/", movie, "?href=",
-                                   viewPage, movie, "%3Ffeature%3D", feature, "&mode=play"}));
+                           Concat({"http://", Video24WebHost, "/video/xml/", movie, "?href=", viewPage, movie,
+                                   "%3Ffeature%3D", feature, "&mode=play"}));
 }
 
 void ReadVideo24Document(PageAnalysis& page, std::string_view text) {

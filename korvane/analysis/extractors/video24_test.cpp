@@ -23,9 +23,11 @@ TEST(Video24, RequestCarriesTheEncodedViewPage) {
   };
   const std::vector<Case> cases = {
       {"movie and feature",
-       "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info><A href=\"/video/view/31337?feature=top\">x</A></DIV>",
-       {{7, "http://www.24video.net/video/xml/31337?href=http%3A%2F%2Fwww%2E24video%2Enet%2Fvideo%2Fview%2F"
-            "31337%3Ffeature%3Dtop&mode=play"}}},
+       "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info><A "
+       "href=\"/video/view/31337?feature=top\">x</A></DIV>",
+       {{7,
+         "http://www.24video.net/video/xml/31337?href=http%3A%2F%2Fwww%2E24video%2Enet%2Fvideo%2Fview%2F"
+         "31337%3Ffeature%3Dtop&mode=play"}}},
       {"no feature", "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info></DIV>", {}},
       {"no movie", "<DIV class=clip-short-info><A href=\"/v?feature=top\">x</A></DIV>", {}},
   };
@@ -44,10 +46,12 @@ TEST(Video24, DocumentGivesNormalAndHighQuality) {
     std::vector<Entry> entries;
   };
   const std::vector<Case> cases = {
-      {"both", "<video txt=\"Клип\" url=\"http://v.24video.net/1.flv\" urlHQ=\"http://v.24video.net/1hq.mp4\"/>",
+      {"both",
+       "<video txt=\"Клип\" url=\"http://v.24video.net/1.flv\" urlHQ=\"http://v.24video.net/1hq.mp4\"/>",
        {{"Клип", "", "http://v.24video.net/1.flv", "", kUnknown, ""},
         {"Клип [HQ]", "", "http://v.24video.net/1hq.mp4", "", kUnknown, ""}}},
-      {"normal only", "<video txt=\"Клип\" url=\"http://v.24video.net/1.flv\"/>",
+      {"normal only",
+       "<video txt=\"Клип\" url=\"http://v.24video.net/1.flv\"/>",
        {{"Клип", "", "http://v.24video.net/1.flv", "", kUnknown, ""}}},
   };
   for (const auto& c : cases) {

@@ -28,13 +28,14 @@ void ExtractVimeo(PageAnalysis& page, std::string_view text) {
     const std::string_view stamp = scan.BeforeOr(scan.AfterOr(text, "\"timestamp\":", {}), ",", {});
     const std::string_view signature = scan.BeforeOr(scan.AfterOr(text, "\"signature\":\"", {}), "\"", {});
     const std::string_view title = scan.BeforeOr(scan.AfterOr(text, "\"title\":\"", {}), "\"", {});
-    const std::string_view files = scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "\"files\":{\"", {}), ":[", {}), "]", {});
+    const std::string_view files =
+        scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "\"files\":{\"", {}), ":[", {}), "]", {});
     for (const Quality& quality : kQualities) {
       if (files.find(quality.name) == std::string_view::npos) continue;
-      const std::string address = "http://" + std::string(VimeoPlayerHost) + "/play_redirect?clip_id=" +
-                                  std::string(clip) + "&sig=" + std::string(signature) + "&time=" +
-                                  std::string(stamp) + "&quality=" + std::string(quality.name) +
-                                  "&codecs=H264,VP8,VP6";
+      const std::string address = "http://" + std::string(VimeoPlayerHost) +
+                                  "/play_redirect?clip_id=" + std::string(clip) +
+                                  "&sig=" + std::string(signature) + "&time=" + std::string(stamp) +
+                                  "&quality=" + std::string(quality.name) + "&codecs=H264,VP8,VP6";
       page.Add(std::string(title) + " " + std::string(quality.label), {}, address, {}, UnknownSize,
                page.CurrentPageAddress);
       page.Seed(address);

@@ -14,8 +14,10 @@ using layout_test::Fields;
 using layout_test::TestPage;
 
 std::string Player(const std::string& clip, const std::string& files) {
-  return "<DIV class=player id=player_" + clip + "_1></DIV><SCRIPT>var p = document.getElementById('player_" + clip +
-         "_1'); p.config = {\"request\":{\"timestamp\":1290000000,\"signature\":\"5ab3c\",\"files\":{\"h264\":[" +
+  return "<DIV class=player id=player_" + clip + "_1></DIV><SCRIPT>var p = document.getElementById('player_" +
+         clip +
+         "_1'); p.config = "
+         "{\"request\":{\"timestamp\":1290000000,\"signature\":\"5ab3c\",\"files\":{\"h264\":[" +
          files + "]}},\"video\":{\"title\":\"My clip\"}};</SCRIPT>";
 }
 std::string Redirect(const std::string& clip, const std::string& quality) {
@@ -36,7 +38,8 @@ TEST(Vimeo, OneEntryPerOfferedQuality) {
        Player("4567890", "\"hd\",\"sd\""),
        {page.Entry("My clip [SD]", Redirect("4567890", "sd"), "", u, here),
         page.Entry("My clip [HD]", Redirect("4567890", "hd"), "", u, here)}},
-      {"all three", Player("4567890", "\"mobile\",\"hd\",\"sd\""),
+      {"all three",
+       Player("4567890", "\"mobile\",\"hd\",\"sd\""),
        {page.Entry("My clip [SD]", Redirect("4567890", "sd"), "", u, here),
         page.Entry("My clip [HD]", Redirect("4567890", "hd"), "", u, here),
         page.Entry("My clip [Mobile]", Redirect("4567890", "mobile"), "", u, here)}},

@@ -15,8 +15,7 @@ struct Page : layout_test::TestPage {
 
   std::vector<MediaLink> Records() const {
     std::vector<MediaLink> out;
-    for (std::size_t i = 0; i < links.PageLinks.RecordCount(); ++i)
-      out.push_back(links.PageLinks.Record(i));
+    for (std::size_t i = 0; i < links.PageLinks.RecordCount(); ++i) out.push_back(links.PageLinks.Record(i));
     return out;
   }
 };
@@ -26,9 +25,10 @@ constexpr const char* kPage = "http://vkontakte.ru/audio.php?id=890";
 // One row as the browser serialises it: play image with the call, performer, title, duration.
 std::string Row(const std::string& args, const std::string& performer, const std::string& title,
                 const std::string& duration = "<DIV class=duration>3:35</DIV>") {
-  return "<TR><TD><IMG onclick=\"return operate(" + args + ");\" src=\"play.gif\"></TD>"
-         "<TD class=info><B id=performer1>" + performer + "</B> - <SPAN id=title1>" + title +
-         "</SPAN>" + duration + "</TD></TR>\r\n";
+  return "<TR><TD><IMG onclick=\"return operate(" + args +
+         ");\" src=\"play.gif\"></TD>"
+         "<TD class=info><B id=performer1>" +
+         performer + "</B> - <SPAN id=title1>" + title + "</SPAN>" + duration + "</TD></TR>\r\n";
 }
 
 struct Expected {
@@ -52,13 +52,15 @@ TEST(VkOperateAudio, RowsBecomeEntries) {
        Row("'77','" + direct + "','215'", " Plain Artist ", "<A href=\"/s?q=Tune\">Tune</A>"),
        {{"Plain Artist", "Tune", direct, "3:35"}}},
       {"a row without a duration element has none",
-       Row("1,2,3,'h',9", "A", "B", ""), {{"A", "B", "http://cs2.vkontakte.ru/u3/audio/h.mp3", ""}}},
+       Row("1,2,3,'h',9", "A", "B", ""),
+       {{"A", "B", "http://cs2.vkontakte.ru/u3/audio/h.mp3", ""}}},
       {"each row keeps its own address when direct and built rows are mixed",
        Row("1,2,3,'h',9", "A", "B") + Row("'8','" + direct + "','1'", "C", "D"),
        {{"A", "B", "http://cs2.vkontakte.ru/u3/audio/h.mp3", "3:35"}, {"C", "D", direct, "3:35"}}},
       {"a row without a performer element reads after its own next tag and keeps the next row",
        "<IMG onclick=\"return operate(1,2,3,'h',9);\">Lost<SPAN id=title1>B</SPAN>"
-       "<DIV class=duration>1:00</DIV>" + Row("4,5,6,'k',9", "C", "D"),
+       "<DIV class=duration>1:00</DIV>" +
+           Row("4,5,6,'k',9", "C", "D"),
        {{"Lost", "B", "http://cs2.vkontakte.ru/u3/audio/h.mp3", "1:00"},
         {"C", "D", "http://cs5.vkontakte.ru/u6/audio/k.mp3", "3:35"}}},
       {"a marker at the very end still ends the loop",

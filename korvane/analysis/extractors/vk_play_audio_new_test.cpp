@@ -19,14 +19,12 @@ constexpr const char* kPage = "http://vkontakte.ru/audio?id=5";
 // One row as the browser serialises it: the play link, the hidden file field, the duration,
 // the performer link, " - " and the title element.
 std::string Row(const std::string& field, const std::string& performer, const std::string& song) {
-  return "<DIV class=audio_row><A onclick=\"playAudioNew('5_1')\"><IMG src=\"play.gif\"></A>" +
-         field + "<DIV class=\"duration fl_r\">3:35</DIV><DIV class=title_wrap><B>" + performer +
+  return "<DIV class=audio_row><A onclick=\"playAudioNew('5_1')\"><IMG src=\"play.gif\"></A>" + field +
+         "<DIV class=\"duration fl_r\">3:35</DIV><DIV class=title_wrap><B>" + performer +
          "</B> - <SPAN class=title>" + song + "</SPAN></DIV></DIV>\r\n";
 }
 
-std::string Field(const std::string& file) {
-  return "<INPUT type=hidden value=http://" + file + ",215>";
-}
+std::string Field(const std::string& file) { return "<INPUT type=hidden value=http://" + file + ",215>"; }
 
 struct Expected {
   std::string title, info, address;
@@ -46,7 +44,8 @@ TEST(VkPlayAudioNew, RowsBecomeMp3Entries) {
            Row(Field(b), "<A href=\"/search?q=Other\">Other</A>", "Tune"),
        {{"Artist", "Song live", "http://" + a}, {"Other", "Tune", "http://" + b}}},
       {"a first row without a file field ends the list, later rows are not read",
-       Row("", "<A href=\"/s\">X</A>", "Y") + Row(Field(a), "<A href=\"/s\">Z</A>", "W"), {}},
+       Row("", "<A href=\"/s\">X</A>", "Y") + Row(Field(a), "<A href=\"/s\">Z</A>", "W"),
+       {}},
       {"a later row without a file field ends the list, earlier entries stay",
        Row(Field(a), "<A href=\"/s\">X</A>", "Y") + Row("", "<A href=\"/s\">Z</A>", "W") +
            Row(Field(b), "<A href=\"/s\">U</A>", "V"),
@@ -78,8 +77,8 @@ TEST(VkPlayAudioNew, RowsBecomeMp3Entries) {
 TEST(VkPlayAudioNew, ReachedThroughTheVkontakteTimer) {
   Page page;
   page.analysis.CurrentPageAddress = kPage;
-  page.texts.body = "<BODY>" + Row(Field("cs1.vkontakte.ru/u5/audio/aa.mp3"),
-                                   "<A href=\"/s\">X</A>", "Y") + "</BODY>";
+  page.texts.body =
+      "<BODY>" + Row(Field("cs1.vkontakte.ru/u5/audio/aa.mp3"), "<A href=\"/s\">X</A>", "Y") + "</BODY>";
   page.analysis.DocumentComplete(true);
   page.clock.RunUntilIdle(page.analysis);
   ASSERT_EQ(page.links.PageLinks.RecordCount(), 1u);

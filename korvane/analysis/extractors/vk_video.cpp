@@ -77,8 +77,8 @@ void ExtractVkVideo(PageAnalysis& page, std::string_view text) {
   }
   for (int level = first; level <= *hd; ++level) {
     std::string_view label = LevelLabel(level);
-    std::string address = host + "u" + std::string(uid) + "/video/" + std::string(vtag) + "." +
-                          std::string(label) + ".mp4";
+    std::string address =
+        host + "u" + std::string(uid) + "/video/" + std::string(vtag) + "." + std::string(label) + ".mp4";
     page.Add(title + " [" + std::string(label) + "p]", {}, address, {}, {}, "-", {});
   }
 }

@@ -19,14 +19,16 @@ constexpr const char* kPage = "http://vkontakte.ru/video890_123";
 // The breadcrumb and the player call as they stand in the page's body.
 std::string VideoPage(const std::string& args) {
   return "<BODY><DIV class=crumbs><A href=\"/id890\">Иван</A> » <A href=\"/video890\">Видео</A> "
-         "» Морской бой</DIV><SCRIPT>loadFlashPlayer({\"" + args +
-         "\"lang\":0}, {\"wmode\":\"opaque\"});</SCRIPT></BODY>";
+         "» Морской бой</DIV><SCRIPT>loadFlashPlayer({\"" +
+         args + "\"lang\":0}, {\"wmode\":\"opaque\"});</SCRIPT></BODY>";
 }
 
 std::string Args(const std::string& host, const std::string& uid, const std::string& hd,
                  const std::string& noFlv) {
-  return "host\":\"" + host + "\",\"uid\":\"" + uid + "\",\"vtag\":\"a1b2\",\"vkid\":\"77\","
-         "\"hd\":" + hd + ",\"no_flv\":" + noFlv + ",";
+  return "host\":\"" + host + "\",\"uid\":\"" + uid +
+         "\",\"vtag\":\"a1b2\",\"vkid\":\"77\","
+         "\"hd\":" +
+         hd + ",\"no_flv\":" + noFlv + ",";
 }
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -47,14 +49,16 @@ TEST(VkVideo, PlayerArgumentsBecomeQualityEntries) {
        Args("media7.example\\/", "0", "0", "0"),
        {{t, "http://media7.example/assets/videos/a1b277.vk.flv"}}},
       {"without flash video and hd 0 only the 240 level",
-       Args("http:\\/\\/media7.example", "890", "0", "1"), {{t + " [240p]", h + ".240.mp4"}}},
+       Args("http:\\/\\/media7.example", "890", "0", "1"),
+       {{t + " [240p]", h + ".240.mp4"}}},
       {"without flash video and hd 3: 240 to 720",
        Args("media7.example/", "890", "3", "1"),
        {{t + " [240p]", h + ".240.mp4"},
         {t + " [360p]", h + ".360.mp4"},
         {t + " [480p]", h + ".480.mp4"},
         {t + " [720p]", h + ".720.mp4"}}},
-      {"only the low byte of hd counts", Args("media7.example/", "890", "257", "0"),
+      {"only the low byte of hd counts",
+       Args("media7.example/", "890", "257", "0"),
        {{t, h + ".flv"}, {t + " [360p]", h + ".360.mp4"}}},
       {"hd not an integer: nothing", Args("media7.example/", "890", "true", "0"), {}},
       {"no_flv not an integer: nothing", Args("media7.example/", "890", "1", "\"0\""), {}},

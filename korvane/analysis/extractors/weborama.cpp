@@ -19,10 +19,14 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   std::size_t length = 0;
   char32_t code = 0;
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-  else return 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2, code = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    length = 3, code = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    length = 4, code = lead & 0x07;
+  else
+    return 0;
   if (at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<unsigned char>(text[at + i]);
@@ -89,9 +93,10 @@ void ExtractWeborama(PageAnalysis& page, std::string_view text) {
     if (name.empty()) continue;
     name = FromUtf8(UrlDecode(name));
 
-    std::string_view tail = scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "</a>", {}), "<span class=", {}), "</", {});
-    const bool timeCell = tail.find("\"time\"") != std::string_view::npos ||
-                          tail.find("\"length\"") != std::string_view::npos;
+    std::string_view tail =
+        scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "</a>", {}), "<span class=", {}), "</", {});
+    const bool timeCell =
+        tail.find("\"time\"") != std::string_view::npos || tail.find("\"length\"") != std::string_view::npos;
     if (timeCell && tail.find(':') != std::string_view::npos) {
       while (tail.find("\">") != std::string_view::npos) tail = scan.AfterOr(tail, "\">", {});
       duration = tail;

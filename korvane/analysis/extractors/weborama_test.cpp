@@ -22,8 +22,9 @@ std::string AlbumSong(const std::string& id, const std::string& titleCell, const
 // List rows: the artist in a cell of its own before the song link.
 std::string ListSong(const std::string& id, const std::string& artist, const std::string& link,
                      const std::string& after) {
-  return "<div id=\"songList_" + id + "\" class=\"song\" onclick='play([\"" + id + "\"])'><span class=\"artist\">" +
-         artist + "</span><a href=\"/song/" + id + "/\">" + link + "</a>" + after + "</div>\r\n";
+  return "<div id=\"songList_" + id + "\" class=\"song\" onclick='play([\"" + id +
+         "\"])'><span class=\"artist\">" + artist + "</span><a href=\"/song/" + id + "/\">" + link + "</a>" +
+         after + "</div>\r\n";
 }
 std::string Audio(const std::string& id) {
   return "http://" + std::string(WeboramaAudioHost) + "/audio/" + id.substr(0, 2) + "/" + id;
@@ -49,13 +50,17 @@ TEST(Weborama, SongRows) {
                  "<span class=\"plays\">12:00</span>"),
        {mp3("Группа - Песня 1", "ef1", "")}},
       {"bytes that are no UTF-8 come out as question marks",
-       AlbumSong("ef2", "Artist:", "Bad%FFname", ""), {mp3("Artist - Bad?name", "ef2", "")}},
+       AlbumSong("ef2", "Artist:", "Bad%FFname", ""),
+       {mp3("Artist - Bad?name", "ef2", "")}},
       {"list rows: the artist cell when the link holds no colon",
        ListSong("gh42", "Band:", "Track%20Name", "<span class=\"length\">4:10</span>"),
        {mp3("Band - Track Name", "gh42", "4:10")}},
-      {"list row without an artist: the link alone", ListSong("ij7", "", "Solo", ""), {mp3("Solo", "ij7", "")}},
+      {"list row without an artist: the link alone",
+       ListSong("ij7", "", "Solo", ""),
+       {mp3("Solo", "ij7", "")}},
       {"a row with no name is passed over",
-       ListSong("kl1", "Band:", "Named", "") + ListSong("kl2", "", "", ""), {mp3("Band - Named", "kl1", "")}},
+       ListSong("kl1", "Band:", "Named", "") + ListSong("kl2", "", "", ""),
+       {mp3("Band - Named", "kl1", "")}},
       {"album rows present: list rows of the same text are not walked",
        ListSong("gh42", "Band:", "Listed", "") + AlbumSong("ab12345", "Artist:", "Song", ""),
        {mp3("Artist - Song", "ab12345", "")}},

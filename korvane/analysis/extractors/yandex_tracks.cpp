@@ -96,8 +96,7 @@ std::vector<std::string> MergeCashLines(std::vector<std::string> lines,
     added.push_back(std::move(header));
   }
   std::vector<std::string> merged(added.rbegin(), added.rend());
-  merged.insert(merged.end(), std::make_move_iterator(lines.begin()),
-                std::make_move_iterator(lines.end()));
+  merged.insert(merged.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
   return merged;
 }
 

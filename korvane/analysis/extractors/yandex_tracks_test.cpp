@@ -17,9 +17,9 @@ using testing::BrowserPage;
 const std::string FS(FieldSeparator);
 
 struct TempFolder {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("korvane-cash-" + std::to_string(::getpid()) + "-" +
-                                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("korvane-cash-" + std::to_string(::getpid()) + "-" +
+                                                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   TempFolder() { std::filesystem::create_directories(path); }
   ~TempFolder() { std::filesystem::remove_all(path); }
   std::string Cash() const { return (path / "cashN.ini").string(); }
@@ -28,8 +28,8 @@ struct TempFolder {
 // A track object as the music page's script holds it.
 std::string Track(const std::string& id, const std::string& artist, const std::string& title,
                   const std::string& album) {
-  return "{\"id\":\"" + id + "\",\"storage_dir\":\"s\",\"artist\":\"" + artist + "\",\"title\":\"" +
-         title + "\",\"album_id\":\"" + album + "\",\"duration\":\"215\"}";
+  return "{\"id\":\"" + id + "\",\"storage_dir\":\"s\",\"artist\":\"" + artist + "\",\"title\":\"" + title +
+         "\",\"album_id\":\"" + album + "\",\"duration\":\"215\"}";
 }
 
 TEST(YandexTracks, ParsesTheTrackObjects) {
@@ -39,11 +39,13 @@ TEST(YandexTracks, ParsesTheTrackObjects) {
     std::vector<std::string> ids;
   };
   const std::vector<Case> cases = {
-      {"tracks list", "var d = {tracks:[" + Track("11", "A", "a", "1") + "," + Track("12", "B", "b", "2") + "]}",
+      {"tracks list",
+       "var d = {tracks:[" + Track("11", "A", "a", "1") + "," + Track("12", "B", "b", "2") + "]}",
        {"11", "12"}},
-      {"quoted entities", "return {&quot;id&quot;:&quot;5&quot;,&quot;artist&quot;:&quot;X&quot;,"
-                          "&quot;title&quot;:&quot;Y&quot;,&quot;album_id&quot;:&quot;9&quot;,"
-                          "&quot;duration&quot;:&quot;1&quot;}",
+      {"quoted entities",
+       "return {&quot;id&quot;:&quot;5&quot;,&quot;artist&quot;:&quot;X&quot;,"
+       "&quot;title&quot;:&quot;Y&quot;,&quot;album_id&quot;:&quot;9&quot;,"
+       "&quot;duration&quot;:&quot;1&quot;}",
        {"5"}},
       {"no track list", Track("11", "A", "a", "1"), {}},
   };
@@ -63,9 +65,9 @@ TEST(YandexTracks, StoredTracksAreReadBackAsTitles) {
   TempFolder dir;
   BrowserPage p("http://music.yandex.ru/#!/album/77");
   p.analysis.StateFolder = dir.path.string() + "/";
-  p.analysis.ExtractBySiteCode("{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," +
-                                   Track("12", "Кино", "Звезда", "78") + "]}",
-                               12);
+  p.analysis.ExtractBySiteCode(
+      "{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," + Track("12", "Кино", "Звезда", "78") + "]}",
+      12);
   EXPECT_TRUE(p.Entries().empty()) << "storing adds no entry";
   EXPECT_EQ(p.links.LinkListState, 2);
   EXPECT_EQ(*ReadWholeFile(dir.Cash()),

@@ -19,8 +19,8 @@ constexpr const char* kPage = "http://www.youtube.com/watch?v=abc";
 // The watch page's source as loaded, with the player's format map in its script.
 std::string Source(const std::string& map) {
   return "<html><head><title>YouTube - Song</title></head><body><script>\n"
-         "var swfArgs = {\"video_id\": \"abc\", \"fmt_url_map\": \"" + map +
-         "\", \"t\": \"x\"};\n</script></body></html>";
+         "var swfArgs = {\"video_id\": \"abc\", \"fmt_url_map\": \"" +
+         map + "\", \"t\": \"x\"};\n</script></body></html>";
 }
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -32,20 +32,28 @@ TEST(YouTube, FormatMapBecomesNumberedEntries) {
     Entries entries;
   };
   const std::vector<Case> cases = {
-      {"escaped slashes and ampersands; later entries numbered from 2", "YouTube - Song",
+      {"escaped slashes and ampersands; later entries numbered from 2",
+       "YouTube - Song",
        Source("34|http:\\/\\/a.example\\/v?x=1\\u0026y=2,18|http:\\/\\/b.example\\/v"),
        {{"Song", "http://a.example/v?x=1&y=2"}, {"Song (2)", "http://b.example/v"}}},
-      {"an address is cut at an unescaped comma", "YouTube - Song",
+      {"an address is cut at an unescaped comma",
+       "YouTube - Song",
        Source("34|http:\\/\\/a.example\\/v?k=1,2,5|http:\\/\\/b.example\\/v"),
        {{"Song", "http://a.example/v?k=1"}, {"Song (2)", "http://b.example/v"}}},
-      {"blanks around an address are dropped", "YouTube - Song",
+      {"blanks around an address are dropped",
+       "YouTube - Song",
        Source("34| http:\\/\\/a.example\\/v ,18|\thttp:\\/\\/b.example\\/v "),
        {{"Song", "http://a.example/v"}, {"Song (2)", "http://b.example/v"}}},
-      {"the last address runs to the map's end", "YouTube - Song",
-       Source("5|http:\\/\\/a.example\\/v"), {{"Song", "http://a.example/v"}}},
-      {"a title without the service prefix is used whole, untrimmed", " Clip ",
-       Source("5|http:\\/\\/a.example\\/v"), {{" Clip ", "http://a.example/v"}}},
-      {"an address never runs into the next one when separators are missing", "YouTube - Song",
+      {"the last address runs to the map's end",
+       "YouTube - Song",
+       Source("5|http:\\/\\/a.example\\/v"),
+       {{"Song", "http://a.example/v"}}},
+      {"a title without the service prefix is used whole, untrimmed",
+       " Clip ",
+       Source("5|http:\\/\\/a.example\\/v"),
+       {{" Clip ", "http://a.example/v"}}},
+      {"an address never runs into the next one when separators are missing",
+       "YouTube - Song",
        Source("5|http:\\/\\/a.example\\/vhttp:\\/\\/b.example\\/w"),
        {{"Song", "http://a.example/v"}, {"Song (2)", "http://b.example/w"}}},
       {"no map: nothing", "YouTube - Song", "<html><body>no player</body></html>", {}},

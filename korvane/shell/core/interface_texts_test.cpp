@@ -36,8 +36,10 @@ TEST(InterfaceTexts, DefaultsWithoutAnyFile) {
 }
 
 TEST(InterfaceTexts, FileValuesReplaceDefaultsAndFeedTheCopies) {
-  auto t = ReadInterfaceTexts(FromMap({{"mm/mmbwtmp", "(video only)"}, {"tlbr/back", "Back"},
-                                       {"mm/mm57", "Clear list"}, {"mm/mmbwiekrv", "Own"}}),
+  auto t = ReadInterfaceTexts(FromMap({{"mm/mmbwtmp", "(video only)"},
+                                       {"tlbr/back", "Back"},
+                                       {"mm/mm57", "Clear list"},
+                                       {"mm/mmbwiekrv", "Own"}}),
                               "");
   EXPECT_EQ(t["BtnBack"], "Back  ");
   EXPECT_EQ(t["Mozilla3"], "Mozilla (video only)");

@@ -43,7 +43,8 @@ std::string AddressExtension(std::string_view address) {
 }
 
 bool IsInterceptedExtension(std::string_view ext) {
-  static constexpr std::array<std::string_view, 5> kExtensions = {".ator", ".atorrent", ".png", ".bmp", ".torrent"};
+  static constexpr std::array<std::string_view, 5> kExtensions = {".ator", ".atorrent", ".png", ".bmp",
+                                                                  ".torrent"};
   for (auto e : kExtensions)
     if (ext == e) return true;
   return false;

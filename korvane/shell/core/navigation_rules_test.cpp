@@ -12,10 +12,14 @@ TEST(NavigationRules, InterceptedExtensionsGoToTheDownloader) {
     const char* address;
     bool intercepted;
   } cases[] = {
-      {"http://t.test/file.torrent", true},  {"http://t.test/FILE.TORRENT", true},
-      {"http://t.test/a.ator", true},        {"http://t.test/a.atorrent", true},
-      {"http://t.test/pic.png", true},       {"http://t.test/pic.BMP", true},
-      {"http://t.test/a.torrent?x=1", false}, {"http://t.test/index.html", false},
+      {"http://t.test/file.torrent", true},
+      {"http://t.test/FILE.TORRENT", true},
+      {"http://t.test/a.ator", true},
+      {"http://t.test/a.atorrent", true},
+      {"http://t.test/pic.png", true},
+      {"http://t.test/pic.BMP", true},
+      {"http://t.test/a.torrent?x=1", false},
+      {"http://t.test/index.html", false},
       {"http://t.test/dir.png/page", false},  // "/" after the point: extension ".png/page"
       {"http://t.test:80/a", false},          // ".test:80/a" holds a colon
       {"c:\\x.png\\y", false},
@@ -44,7 +48,8 @@ TEST(NavigationRules, CaughtWindowOpensANewProgramWindow) {
 }
 
 TEST(NavigationRules, BlankCatcherStaysInvisibleAndLetsTheNextWindowOpen) {
-  for (const char* first : {"about:blank", "http://www.dilandau.eu/listen/1", "http://tv.corbina.ru/flashplayer?a"}) {
+  for (const char* first :
+       {"about:blank", "http://www.dilandau.eu/listen/1", "http://tv.corbina.ru/flashplayer?a"}) {
     NavigationRules rules;
     ASSERT_EQ(rules.NewWindow("http://page.test/"), NewWindowDecision::Catch);
     EXPECT_EQ(rules.BeforeNavigate(first, true, "http://page.test/").kind, K::Proceed) << first;
@@ -62,7 +67,8 @@ TEST(NavigationRules, BlankCatcherStaysInvisibleAndLetsTheNextWindowOpen) {
 
 TEST(NavigationRules, DilandauDownloadPagesKeepTheirWindows) {
   NavigationRules rules;
-  EXPECT_EQ(rules.NewWindow("http://www.dilandau.eu/download_music/a.html"), NewWindowDecision::LeaveToBrowser);
+  EXPECT_EQ(rules.NewWindow("http://www.dilandau.eu/download_music/a.html"),
+            NewWindowDecision::LeaveToBrowser);
   EXPECT_FALSE(rules.CatchNextNavigation);
 }
 
@@ -92,8 +98,10 @@ TEST(NavigationRules, FacebookOtherVideoOpensInANewWindow) {
   }
   // The hash-bang rewrite applies to the current address too: same video, no new window.
   NavigationRules rules;
-  EXPECT_EQ(rules.BeforeNavigate("http://www.facebook.com/#!/video/video.php?v=5&a",
-                                 true, "http://www.facebook.com/x#!/video/video.php?v=5").kind,
+  EXPECT_EQ(rules
+                .BeforeNavigate("http://www.facebook.com/#!/video/video.php?v=5&a", true,
+                                "http://www.facebook.com/x#!/video/video.php?v=5")
+                .kind,
             K::Proceed);
 }
 

@@ -10,7 +10,8 @@ namespace {
 TEST(StartAddress, HandedOverAddressOrHomePageInNavigationForm) {
   EXPECT_EQ(StartAddress("http://vkontakte.ru/vfind.php?id=1", "http://home.test/"),
             "http://vkontakte.ru/video.php?id=1");
-  EXPECT_EQ(StartAddress("", "http://vkontakte.ru/video/find.php"), "http://vkontakte.ru/gsearch.php?section=video");
+  EXPECT_EQ(StartAddress("", "http://vkontakte.ru/video/find.php"),
+            "http://vkontakte.ru/gsearch.php?section=video");
 }
 
 TEST(VisitedAddresses, NewestFirstWithoutRepeatsAndKeptAcrossRuns) {
@@ -27,7 +28,8 @@ TEST(VisitedAddresses, NewestFirstWithoutRepeatsAndKeptAcrossRuns) {
   }
   VisitedAddresses again(file);
   EXPECT_EQ(again.Items(), (std::vector<std::string>{"http://a.test/", "http://b.test/"}));
-  for (std::size_t i = 0; i < VisitedAddresses::Kept + 10; ++i) again.Add("http://n.test/" + std::to_string(i));
+  for (std::size_t i = 0; i < VisitedAddresses::Kept + 10; ++i)
+    again.Add("http://n.test/" + std::to_string(i));
   EXPECT_EQ(again.Items().size(), VisitedAddresses::Kept);
   EXPECT_EQ(again.Items().front(), "http://n.test/" + std::to_string(VisitedAddresses::Kept + 9));
 }

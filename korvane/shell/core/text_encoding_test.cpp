@@ -16,10 +16,14 @@ TEST(ToUtf8, ConvertsThePagesCharacterSet) {
       {"caf\xe9", "ISO-8859-1", "café"},
       {"Привет", "UTF-8", "Привет"},
       {"Привет", "", "Привет"},
-      {"a\xff" "b", "utf-8", "a\xEF\xBF\xBD" "b"},       // invalid byte replaced
-      {"\xd0", "UTF-8", "\xEF\xBF\xBD"},                  // cut-off sequence
+      {"a\xff"
+       "b",
+       "utf-8",
+       "a\xEF\xBF\xBD"
+       "b"},                                            // invalid byte replaced
+      {"\xd0", "UTF-8", "\xEF\xBF\xBD"},                // cut-off sequence
       {"ok\xcf", "no-such-charset", "ok\xEF\xBF\xBD"},  // unknown name: as UTF-8
-      {"a\x98z", "windows-1251", "a\xEF\xBF\xBDz"},      // 0x98 has no character in 1251
+      {"a\x98z", "windows-1251", "a\xEF\xBF\xBDz"},     // 0x98 has no character in 1251
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes, c.charset), c.utf8) << c.bytes << " " << c.charset;
 }

@@ -24,14 +24,16 @@ inline QString At(const char* host, const QString& path) {
 template <class TestObject>
 int RunEngineTests(int argc, char** argv) {
   korvane::testing::NginxServer server(
-      "    location /xml/ { default_type text/xml; }\n", "  types { text/html html htm; text/xml xml; text/plain txt; application/x-bittorrent torrent; }\n");
+      "    location /xml/ { default_type text/xml; }\n",
+      "  types { text/html html htm; text/xml xml; text/plain txt; application/x-bittorrent torrent; }\n");
   if (!server.Start()) {
     std::fprintf(stderr, "nginx: %s\n", server.Error().c_str());
     return 1;
   }
   Server() = &server;
   // The inner quotes matter: the engine splits its flags at blanks.
-  const QByteArray flags = "--host-resolver-rules=\"MAP * 127.0.0.1:" + QByteArray::number(server.Port()) + "\"";
+  const QByteArray flags =
+      "--host-resolver-rules=\"MAP * 127.0.0.1:" + QByteArray::number(server.Port()) + "\"";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -13,12 +13,12 @@
 #include <optional>
 #include <sstream>
 
+#include "common/files.h"
 #include "common/ini_file.h"
 #include "common/launcher.h"
 #include "common/test_folder.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/links_pane.h"
-#include "common/files.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
@@ -66,7 +66,9 @@ QVariant PaneEval(MainWindow* w, const QString& script) {
   return result.value_or(QVariant());
 }
 
-QString PaneHtml(MainWindow* w) { return PaneEval(w, QStringLiteral("document.documentElement.outerHTML")).toString(); }
+QString PaneHtml(MainWindow* w) {
+  return PaneEval(w, QStringLiteral("document.documentElement.outerHTML")).toString();
+}
 
 // The centre of the pane element with that id, in the view's coordinates.
 QPoint CentreOf(MainWindow* w, const QString& id) {
@@ -114,13 +116,16 @@ class LinksPaneTest : public QObject {
   QString ServePlaylist() {
     Server()->WriteFile("m/one.mp3", std::string(1572864, 'a'));
     Server()->WriteFile("m/two.mp3", std::string(3000, 'b'));
-    Server()->WriteFile(
-        "songs.html",
-        "<html><head><title>Songs</title></head><body><div class=audioList>"
-        "<div class=audioSong title=\"Artist - One\" url=\"" + Media("/m/one.mp3") + "\"></div>"
-        "<div class=audioTime>3:45</div>"
-        "<div class=audioSong title=\"Artist - Two &amp; more\" url=\"" + Media("/m/two.mp3") + "\"></div>"
-        "<div class=audioTime>0:05</div></div></body></html>");
+    Server()->WriteFile("songs.html",
+                        "<html><head><title>Songs</title></head><body><div class=audioList>"
+                        "<div class=audioSong title=\"Artist - One\" url=\"" +
+                            Media("/m/one.mp3") +
+                            "\"></div>"
+                            "<div class=audioTime>3:45</div>"
+                            "<div class=audioSong title=\"Artist - Two &amp; more\" url=\"" +
+                            Media("/m/two.mp3") +
+                            "\"></div>"
+                            "<div class=audioTime>0:05</div></div></body></html>");
     return At("vkontakte.test", "/songs.html");
   }
 
@@ -168,7 +173,8 @@ class LinksPaneTest : public QObject {
     QCOMPARE(p.launcher.started, std::vector<std::string>{p.folder / "Dramlet"});
     const auto& row = w->Host().Links().ShownLinks[0];
     const std::vector<std::string> expected = {Media("/m/one.mp3"), "1", "Artist - One",
-                                               ServePlaylist().toStdString(), row.sub[7].empty() ? "-" : row.sub[7]};
+                                               ServePlaylist().toStdString(),
+                                               row.sub[7].empty() ? "-" : row.sub[7]};
     QCOMPARE(HandOffFields(ReadFile(dat)), expected);
 
     // With it off, the entry opens in a new window.
@@ -233,13 +239,14 @@ class LinksPaneTest : public QObject {
     const int n = 6000;
     const std::string title(300, 'x');  // about 3 MB of rows: above what setHtml takes
     for (int i = 0; i < n; ++i)
-      links.AddMediaLink(title, "", "http://media.test/" + std::to_string(i) + ".flv", "", "", "about:blank", "-", "",
-                         true);
+      links.AddMediaLink(title, "", "http://media.test/" + std::to_string(i) + ".flv", "", "", "about:blank",
+                         "-", "", true);
     links.UpdateMemo(links.LinkListState);
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 30000);
     QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), n);
-    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementById('lst6000').getAttribute('href')")).toString(),
-             QStringLiteral("http://media.test/5999.flv"));
+    QCOMPARE(
+        PaneEval(w, QStringLiteral("document.getElementById('lst6000').getAttribute('href')")).toString(),
+        QStringLiteral("http://media.test/5999.flv"));
   }
 
   void scrollPositionSurvivesARedraw() {
@@ -247,8 +254,8 @@ class LinksPaneTest : public QObject {
     MainWindow* w = p.shell->OpenWindow("about:blank");
     auto& links = w->Host().Links();
     for (int i = 0; i < 200; ++i)
-      links.AddMediaLink("t" + std::to_string(i), "", "http://media.test/" + std::to_string(i) + ".flv", "", "",
-                         "about:blank", "-", "", true);
+      links.AddMediaLink("t" + std::to_string(i), "", "http://media.test/" + std::to_string(i) + ".flv", "",
+                         "", "about:blank", "-", "", true);
     links.UpdateMemo(links.LinkListState);
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
     PaneEval(w, QStringLiteral("window.scrollTo(0, 700); 0"));
@@ -270,13 +277,15 @@ class LinksPaneTest : public QObject {
     Program p(false);
     MainWindow* w = p.shell->OpenWindow("about:blank");
     auto& links = w->Host().Links();
-    const std::pair<const char*, const char*> rows[] = {{"b", "3000"}, {"a", "1000"}, {"c", "2000"}, {"d", "1000"}};
+    const std::pair<const char*, const char*> rows[] = {
+        {"b", "3000"}, {"a", "1000"}, {"c", "2000"}, {"d", "1000"}};
     for (const auto& [name, size] : rows)
-      links.AddMediaLink(name, "", std::string("http://media.test/") + name + ".flv", "", size, "about:blank", "-", "flv",
-                         true);
+      links.AddMediaLink(name, "", std::string("http://media.test/") + name + ".flv", "", size, "about:blank",
+                         "-", "flv", true);
     links.UpdateMemo(links.LinkListState);
     auto hrefOf = [w](int n) {
-      return PaneEval(w, QStringLiteral("document.getElementById('lst%1').getAttribute('href')").arg(n)).toString();
+      return PaneEval(w, QStringLiteral("document.getElementById('lst%1').getAttribute('href')").arg(n))
+          .toString();
     };
     auto settled = [w] { return QTest::qWaitFor([w] { return !PaneOf(w)->Loading(); }, 10000); };
     // By size and kind, "a" and "d" are one: the later stays.
@@ -309,36 +318,40 @@ class LinksPaneTest : public QObject {
   }
 
   void facebookVideoLinksOpenInANewWindow() {
-    Server()->WriteFile("fb.html",
-                        "<html><body><a id=v href=\"http://www.facebook.com/video/video.php?v=42\">clip</a>"
-                        "<a id=o href=\"http://www.facebook.com/video/other.php?v=42\" onclick=\"return false\">other</a>"
-                        "</body></html>");
+    Server()->WriteFile(
+        "fb.html",
+        "<html><body><a id=v href=\"http://www.facebook.com/video/video.php?v=42\">clip</a>"
+        "<a id=o href=\"http://www.facebook.com/video/other.php?v=42\" onclick=\"return false\">other</a>"
+        "</body></html>");
     Program p(false);
     MainWindow* w = p.shell->OpenWindow(At("page.test", "/fb.html").toStdString());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->isLoading() && w->Page()->url().path() == QStringLiteral("/fb.html"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->isLoading() && w->Page()->url().path() == QStringLiteral("/fb.html"),
+                             15000);
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('o').click()"));
     QTest::qWait(500);
     QVERIFY(p.launcher.started.empty());
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('v').click()"));
     QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
     QCOMPARE(p.launcher.started[0], p.folder / "korvane");
-    QCOMPARE(ReadFile(p.folder / "data.dat"), std::string("http://www.facebook.com/video/video.php?v=42\r\n"));
+    QCOMPARE(ReadFile(p.folder / "data.dat"),
+             std::string("http://www.facebook.com/video/video.php?v=42\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
   }
 
   void interceptedTorrentGoesToDramletWithItsLinkTitle() {
-    Server()->WriteFile("t.html",
-                        "<html><body><a id=t title=\"My clip\" href=\"/files/abc.torrent\">get</a></body></html>");
+    Server()->WriteFile(
+        "t.html", "<html><body><a id=t title=\"My clip\" href=\"/files/abc.torrent\">get</a></body></html>");
     Server()->WriteFile("files/abc.torrent", "d8:announce0:e");
     Program p(false);
     MainWindow* w = p.shell->OpenWindow(At("page.test", "/t.html").toStdString());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->isLoading() && w->Page()->url().path() == QStringLiteral("/t.html"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Page()->isLoading() && w->Page()->url().path() == QStringLiteral("/t.html"),
+                             15000);
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('t').click()"));
     QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
     QCOMPARE(p.launcher.started[0], p.folder / "Dramlet");
     const auto fields = HandOffFields(ReadFile(p.folder / "d.dat"));
-    QCOMPARE(fields, (std::vector<std::string>{At("page.test", "/files/abc.torrent").toStdString(), "1", "My clip",
-                                               At("page.test", "/t.html").toStdString(), "ator"}));
+    QCOMPARE(fields, (std::vector<std::string>{At("page.test", "/files/abc.torrent").toStdString(), "1",
+                                               "My clip", At("page.test", "/t.html").toStdString(), "ator"}));
     QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
   }
 };

@@ -2,13 +2,13 @@
 // windows, intercepted addresses, the analysis of service pages, and the hand-over of a second
 // start to the running process.
 #include <QAction>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineProfile>
 #include <atomic>
@@ -16,12 +16,12 @@
 #include <sstream>
 #include <thread>
 
+#include "common/files.h"
 #include "common/open_in_new_window.h"
 #include "common/test_folder.h"
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/core/shell_values.h"
-#include "common/files.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
@@ -36,7 +36,9 @@ namespace {
 
 std::string ReadFile(const std::string& path) { return ReadWholeFile(path).value_or(""); }
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // One program folder, state folder and profile per test.
 struct Program {
@@ -86,7 +88,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    Server()->WriteFile("blank.html", "<html><head><title>blank</title></head><body>nothing here</body></html>");
+    Server()->WriteFile("blank.html",
+                        "<html><head><title>blank</title></head><body>nothing here</body></html>");
   }
 
   void textsDefaultWithoutFile() {
@@ -138,7 +141,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w->height(), 630);
     w->resize(900, 700);
     // Written once the window holds still.
-    QTRY_VERIFY_WITH_TIMEOUT(IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Width", 0) == w->frameGeometry().width(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Width", 0) == w->frameGeometry().width(), 5000);
     QCOMPARE(IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Height", 0), w->frameGeometry().height());
     w->close();
     QTRY_COMPARE(IniFile(p.folder / "FINI.ini").ReadString("Form", "translate", "x"), std::string("0"));
@@ -157,8 +161,9 @@ class MainWindowTest : public QObject {
   }
 
   void caughtWindowStartsANewProgramWindow() {
-    Server()->WriteFile("popup.html",
-                        "<html><body>opener<script>window.open('http://other.test/x.html');</script></body></html>");
+    Server()->WriteFile(
+        "popup.html",
+        "<html><body>opener<script>window.open('http://other.test/x.html');</script></body></html>");
     Program p;
     MainWindow* w = p.Open(At("page.test", "/popup.html").toStdString());
     QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 15000);
@@ -169,10 +174,11 @@ class MainWindowTest : public QObject {
   }
 
   void interceptedAddressGoesToTheDownloader() {
-    Server()->WriteFile("torrent.html",
-                        "<html><body><a id=t href='/files/x.TORRENT'>get</a>"
-                        "<script>setTimeout(function () { document.getElementById('t').click(); }, 50);</script>"
-                        "</body></html>");
+    Server()->WriteFile(
+        "torrent.html",
+        "<html><body><a id=t href='/files/x.TORRENT'>get</a>"
+        "<script>setTimeout(function () { document.getElementById('t').click(); }, 50);</script>"
+        "</body></html>");
     Server()->WriteFile("files/x.TORRENT", "d8:announce0:e");
     Program p;
     MainWindow* w = p.Open(At("page.test", "/torrent.html").toStdString());
@@ -201,7 +207,8 @@ class MainWindowTest : public QObject {
     MainWindow* w = p.Open({});
     auto& links = w->Host().Links();
     QTRY_COMPARE_WITH_TIMEOUT(links.PageLinks.RecordCount(), std::size_t(1), 15000);
-    QCOMPARE(links.PageLinks.Field(0, LinkField::Address), std::string("http://cs4567.vkontakte.ru/u890/audio/abcdef.mp3"));
+    QCOMPARE(links.PageLinks.Field(0, LinkField::Address),
+             std::string("http://cs4567.vkontakte.ru/u890/audio/abcdef.mp3"));
     QCOMPARE(links.PageLinks.Field(0, LinkField::Title), std::string("Artist"));
     QCOMPARE(links.LinkListState, 2);
 
@@ -262,11 +269,13 @@ class MainWindowTest : public QObject {
       box->button(QMessageBox::Cancel)->click();
     });
     const QString outside = QString::fromStdString(ExpandLineMarks("<b>New</b> version___Install?___"));
-    const int result = ShowMessageDialog(nullptr, outside, QStringLiteral("Korvane"), 0, {QStringLiteral("Да"), QStringLiteral("Нет")},
+    const int result = ShowMessageDialog(nullptr, outside, QStringLiteral("Korvane"), 0,
+                                         {QStringLiteral("Да"), QStringLiteral("Нет")},
                                          QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(result, int(QMessageBox::Cancel));
     QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(seen, (QStringList{QStringLiteral("<b>New</b> version\r\nInstall?"), QStringLiteral("Да"), QStringLiteral("Нет")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("<b>New</b> version\r\nInstall?"), QStringLiteral("Да"),
+                                QStringLiteral("Нет")}));
   }
 
   void secondStartHandsItsAddressOver() {

@@ -86,12 +86,14 @@ class PageMarkupTest : public QObject {
     QFETCH(QStringList, absent);
     static int n = 0;
     const std::string name = "markup" + std::to_string(++n) + ".html";
-    Server()->WriteFile(name, "<html><head><title>t</title></head><body>" + html.toStdString() + "</body></html>");
+    Server()->WriteFile(name,
+                        "<html><head><title>t</title></head><body>" + html.toStdString() + "</body></html>");
     const auto texts = Load(At("page.test", QString::fromStdString("/" + name)));
     QVERIFY(texts);
     for (const auto& e : expected)
       QVERIFY2(texts->body.find(e.toStdString()) != std::string::npos, texts->body.c_str());
-    for (const auto& a : absent) QVERIFY2(texts->body.find(a.toStdString()) == std::string::npos, texts->body.c_str());
+    for (const auto& a : absent)
+      QVERIFY2(texts->body.find(a.toStdString()) == std::string::npos, texts->body.c_str());
   }
 
   void sourceTitleDivsAndFrames() {
