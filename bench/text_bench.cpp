@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 

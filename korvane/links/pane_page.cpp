@@ -6,7 +6,7 @@
 #include <exception>
 #include <locale>
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "korvane/links/pane_title.h"
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "common/user_store.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 #include "korvane/transfer/header_fields.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 
 #include "common/files.h"
 #include "common/open_in_new_window.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 #include "korvane/links/pane_title.h"
 #include "korvane/transfer/header_fields.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {

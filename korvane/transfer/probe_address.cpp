@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "cachesearch/signatures.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 #include "korvane/links/media_link.h"
 #include "korvane/transfer/header_fields.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "korvane/analysis/extractors/marker_scan.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 // In a namespace of their own: other extractor files keep their own small helpers.
 namespace korvane::cut {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 namespace {

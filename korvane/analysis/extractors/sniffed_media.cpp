@@ -6,7 +6,7 @@
 #include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/media_title.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 #include "korvane/links/link_store.h"
 
 namespace korvane {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {

@@ -6,7 +6,7 @@
 
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 namespace {

@@ -8,7 +8,7 @@
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "korvane/analysis/text.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
