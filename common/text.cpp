@@ -19,10 +19,6 @@ int HexValue(char c) {
 
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 // Every occurrence replaced in one left-to-right pass, without looking back.
 std::string ReplaceOnePass(std::string_view text, std::string_view find, std::string_view replacement) {
   std::string out;
@@ -269,5 +265,36 @@ std::string LowerCase(std::string_view text) {
   }
   return out;
 }
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+namespace {
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view TrimmedOf(std::string_view text, std::string_view strip) {
+  const std::size_t b = text.find_first_not_of(strip);
+  if (b == std::string_view::npos) return {};
+  return text.substr(b, text.find_last_not_of(strip) - b + 1);
+}
+}  // namespace
+
+std::string AsciiLowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
+  return true;
+}
+
+std::string_view TrimmedSpaces(std::string_view text) { return TrimmedOf(text, " "); }
+std::string_view TrimmedSpacesAndTabs(std::string_view text) { return TrimmedOf(text, " \t"); }
+std::string_view TrimmedWhitespace(std::string_view text) { return TrimmedOf(text, " \t\r\n"); }
 
 }  // namespace korvane

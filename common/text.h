@@ -31,4 +31,14 @@ bool SiteMatches(std::string_view name, std::string_view address);
 // Lower case for comparing titles: ASCII and the Cyrillic letters (UTF-8); other bytes as they are.
 std::string LowerCase(std::string_view text);
 
+// Helpers for protocol and file-format texts (headers, host names, keys), where only ASCII
+// letters fold and no locale applies.
+bool Contains(std::string_view text, std::string_view part);  // an empty part is contained
+std::string AsciiLowerCase(std::string_view text);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);  // ASCII letters fold
+// Trims that differ from Trimmed on purpose, named for what they strip.
+std::string_view TrimmedSpaces(std::string_view text);         // ' ' only
+std::string_view TrimmedSpacesAndTabs(std::string_view text);  // ' ' and TAB
+std::string_view TrimmedWhitespace(std::string_view text);     // ' ', TAB, CR, LF
+
 }  // namespace korvane

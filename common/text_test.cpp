@@ -197,5 +197,16 @@ TEST(LowerCase, AsciiAndCyrillic) {
   EXPECT_EQ(LowerCase("\xD0"), "\xD0");  // a cut sequence stays
 }
 
+TEST(AsciiHelpers, FoldOnlyAsciiLettersAndTrimWhatTheyName) {
+  EXPECT_EQ(AsciiLowerCase("Content-TYPE: Видео"), "content-type: Видео");
+  EXPECT_TRUE(StartsWithNoCase("CONTENT-length: 5", "Content-Length:"));
+  EXPECT_FALSE(StartsWithNoCase("Content", "Content-Length"));
+  EXPECT_TRUE(Contains("abc", "") && Contains("abc", "bc") && !Contains("abc", "cb"));
+  EXPECT_EQ(TrimmedSpaces(" \t a b \t "), "\t a b \t");
+  EXPECT_EQ(TrimmedSpacesAndTabs(" \t a b \t\r\n"), "a b \t\r\n");
+  EXPECT_EQ(TrimmedWhitespace(" \t a b \t\r\n"), "a b");
+  EXPECT_EQ(TrimmedWhitespace(" \r\n"), "");
+}
+
 }  // namespace
 }  // namespace korvane
