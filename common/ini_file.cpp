@@ -306,16 +306,6 @@ std::string OneLine(std::string_view v) {
   return s;
 }
 
-// Names that a write could not find again: a line break splits the line, "]" ends a section
-// name and "=" a key early, a key starting with ";" or "[" is a comment or a section, and blanks
-// around a name are not part of what is read.
-bool WritableNames(std::string_view section, std::string_view key) {
-  if (section.find_first_of("\r\n]") != std::string_view::npos || TrimmedWhitespace(section) != section)
-    return false;
-  if (key.find_first_of("\r\n=") != std::string_view::npos || TrimmedWhitespace(key) != key) return false;
-  return key.empty() || (key[0] != ';' && key[0] != '[');
-}
-
 std::optional<std::int64_t> ParseInteger(std::string_view t) {
   t = TrimmedWhitespace(t);
   bool neg = false;
@@ -351,6 +341,16 @@ std::optional<std::int64_t> ParseInteger(std::string_view t) {
 }
 
 }  // namespace
+
+// Names that a write could not find again: a line break splits the line, "]" ends a section
+// name and "=" a key early, a key starting with ";" or "[" is a comment or a section, and blanks
+// around a name are not part of what is read.
+bool IniFile::WritableNames(std::string_view section, std::string_view key) {
+  if (section.find_first_of("\r\n]") != std::string_view::npos || TrimmedWhitespace(section) != section)
+    return false;
+  if (key.find_first_of("\r\n=") != std::string_view::npos || TrimmedWhitespace(key) != key) return false;
+  return key.empty() || (key[0] != ';' && key[0] != '[');
+}
 
 IniFile::IniFile(std::string path, mode_t createMode) : path_(std::move(path)), createMode_(createMode) {}
 

@@ -43,6 +43,8 @@ class IniFile {
   // break (or the section a "]", the key a "="), which would not read back. Line breaks in a
   // value become spaces. Bytes of a name or value that are not UTF-8 are taken as Windows-1251.
   bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Whether WriteString accepts these names.
+  static bool WritableNames(std::string_view section, std::string_view key);
   bool WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
   bool WriteBool(std::string_view section, std::string_view key, bool value);
   // Removes the key (no-op when it is not there).
