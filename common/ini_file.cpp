@@ -124,12 +124,13 @@ std::optional<char> Windows1251Byte(char32_t cp) {
 
 // What callers pass is taken as UTF-8; a byte that is not part of a UTF-8 sequence is read as
 // Windows-1251, the way a file that is not UTF-8 is read, so no file gets invalid UTF-8 from a
-// write and ends up read as Windows-1251 as a whole.
-std::string AsUtf8(std::string_view text) {
-  if (IsUtf8(text)) return std::string(text);
+// write and ends up read as Windows-1251 as a whole. Names only looked up may hold the unpaired
+// UTF-16 halves that a UTF-16 file's names can have (ReadSection gives them so).
+std::string AsUtf8(std::string_view text, bool allowSurrogates = false) {
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = Utf8At(text, i, false);
+    const auto c = Utf8At(text, i, allowSurrogates);
     if (c.length > 0) {
       out.append(text.substr(i, c.length));
       i += c.length;
@@ -139,6 +140,7 @@ std::string AsUtf8(std::string_view text) {
   }
   return out;
 }
+std::string LookupName(std::string_view name) { return AsUtf8(name, true); }
 
 struct DecodedFile {
   std::string text;  // UTF-8
@@ -417,9 +419,9 @@ bool IniFile::Store(const Snapshot& s) {
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const {
   std::lock_guard lock(mutex_);
   Snapshot s = Load();
-  auto span = FindSection(s.lines, AsUtf8(section));
+  auto span = FindSection(s.lines, LookupName(section));
   if (!span) return std::nullopt;
-  auto at = FindKey(s.lines, *span, AsUtf8(key));
+  auto at = FindKey(s.lines, *span, LookupName(key));
   if (!at) return std::nullopt;
   return std::string(Unquoted(KeyOf(s.lines[*at].text)->value));
 }
@@ -476,9 +478,9 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
   std::lock_guard lock(mutex_);
   Snapshot s = Load();
-  auto span = FindSection(s.lines, AsUtf8(section));
+  auto span = FindSection(s.lines, LookupName(section));
   if (!span) return true;
-  auto at = FindKey(s.lines, *span, AsUtf8(key));
+  auto at = FindKey(s.lines, *span, LookupName(key));
   if (!at) return true;
   s.lines.erase(s.lines.begin() + static_cast<std::ptrdiff_t>(*at));
   return Store(s);
@@ -488,7 +490,7 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
   std::lock_guard lock(mutex_);
   Snapshot s = Load();
   std::vector<std::string> keys;
-  auto span = FindSection(s.lines, AsUtf8(section));
+  auto span = FindSection(s.lines, LookupName(section));
   if (!span) return keys;
   for (std::size_t i = span->header + 1; i < span->end; ++i)
     if (auto k = KeyOf(s.lines[i].text)) keys.emplace_back(k->key);
