@@ -9,12 +9,13 @@ constexpr std::string_view kValues = "Korvane";
 constexpr std::string_view kSettings = "Store";
 
 // Scrambled bytes may be anything, line breaks and NUL included: the file holds them with
-// every byte outside printable ASCII (and "%" itself) as %XX.
+// every byte outside printable ASCII (and "%" itself) as %XX. Quotes are escaped too: a value
+// that began and ended with the same quote would otherwise be read without them.
 std::string Escape(std::string_view raw) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : raw) {
-    if (c > 0x20 && c < 0x7F && c != '%') {
+    if (c > 0x20 && c < 0x7F && c != '%' && c != '"' && c != '\'') {
       out += static_cast<char>(c);
     } else {
       out += '%';

@@ -36,6 +36,18 @@ TEST(UserStore, ValuesRoundTripScrambledOnDiskAndMissingOrEmptyReadsZero) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(UserStore, QuotesAroundAStoredValueSurvive) {
+  // INI values lose one pair of surrounding quotes when read; stored values must not.
+  TestFolder dir;
+  UserStore store(dir / "user.ini");
+  for (std::string raw : {"\"x\"", "'y'", "\"", "''", "\"a'"}) {
+    ASSERT_TRUE(store.WriteRaw("q", raw));
+    EXPECT_EQ(store.ReadRaw("q"), raw);
+  }
+  ASSERT_TRUE(WriteRegistryValue(store, "tmpurl", "\"quoted\""));
+  EXPECT_EQ(ReadRegistryValue(store, "tmpurl"), "\"quoted\"");
+}
+
 TEST(UserStore, ScrambleKeyIsASettingWithTheBuiltInDefault) {
   TestFolder dir;
   UserStore store(dir / "user.ini");

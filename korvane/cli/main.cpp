@@ -30,6 +30,8 @@ const Command kCommands[] = {
     {"download", korvane::cli::CmdDownload,
      "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
      "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
+    {"ini", korvane::cli::CmdIni,
+     "ini FILE SECTION KEY [--set VALUE]  (prints the value; exit 0 found or written, 1 no such key)"},
 };
 
 void PrintUsage(std::FILE* out) {
