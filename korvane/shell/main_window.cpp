@@ -1,6 +1,5 @@
 #include "korvane/shell/main_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
