@@ -18,6 +18,7 @@
 #include "korvane/cli/commands.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/pane_page.h"
+#include "korvane/shell/core/start_address.h"
 #ifdef KORVANE_WITH_GUI
 #include "korvane/shell/headless_load.h"
 #endif
@@ -124,11 +125,7 @@ int Run(const Options& options) {
   analysis.CommandStateAddress = analysis.CurrentPageAddress;
   // The command plays a window started for this address: a Facebook video address raises the
   // flag the Facebook extractor acts on, as the start of a new window does.
-  {
-    const std::string video = std::string(FacebookWebHost) + "/video/video.php?v=";
-    const std::string& url = analysis.CurrentPageAddress;
-    analysis.FacebookVideoStart = url.rfind(video, 0) == 0 || url.rfind("http://" + video, 0) == 0;
-  }
+  analysis.FacebookVideoStart = shell::IsFacebookVideoStart(analysis.CurrentPageAddress);
   // The analysis keeps its files (cashN.ini) in the one folder the command was given.
   analysis.ProgramFolder = *stateDir;
   analysis.StateFolder = *stateDir;

@@ -1,36 +1,31 @@
 #pragma once
-// Korvane's main window: tool bars, address box, menus, the page browser, the links pane, and
-// the translation of the page browser's events into calls on the page analysis.
+// Korvane's main window: wires the page browser, the links pane, the command table's menus and
+// tool bar, the address bar and the geometry keeping to the page analysis, and translates the
+// page browser's events into calls on the analysis.
 #include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "korvane/links/link_list.h"
 #include "korvane/shell/core/interface_texts.h"
 #include "korvane/shell/core/navigation_rules.h"
+#include "korvane/shell/window_commands.h"
 
-class QAction;
-class QLabel;
 class QLineEdit;
-class QMenu;
 class QSplitter;
-class QStringListModel;
-class QToolButton;
-class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineView;
 
 namespace korvane::shell {
 
+class AddressBar;
 class AnalysisHost;
 class PageBrowser;
 class PaneController;
 class Shell;
+class WindowGeometry;
 
 class MainWindow : public QMainWindow, private LinkListView {
   Q_OBJECT
@@ -41,7 +36,8 @@ class MainWindow : public QMainWindow, private LinkListView {
   ~MainWindow() override;
 
   bool Owns(QWebEnginePage* page) const;
-  void OfferDownload(QWebEngineDownloadRequest* request);
+  // The items of the command table; the pane controller handles its own commands through them.
+  WindowCommands& Commands() { return *commands_; }
 
   // For tests and the command line.
   PageBrowser* Page() const { return page_; }
@@ -51,7 +47,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   const std::string& CurrentPageAddress() const;
   QString EmptyPanePage() const { return emptyPane_; }
   PaneController& Pane() { return *paneController_; }
-  QLineEdit* AddressBox() const { return address_; }
+  QLineEdit* AddressBox() const;
   void Navigate(const std::string& navigationAddress);
   void GoClicked();
 
@@ -61,8 +57,6 @@ class MainWindow : public QMainWindow, private LinkListView {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
 
  private:
   // Page browser events (see the table in main_window.cpp).
@@ -76,17 +70,19 @@ class MainWindow : public QMainWindow, private LinkListView {
   QWebEnginePage* OnNewWindow();
   void HandToDownloader(const std::string& address);
 
-  void BuildToolBars();
-  void BuildMenus();
   void BuildPane();
-  void ApplyTexts();
+  void SetInitialChecks();
   void ApplyPaneLayout();
-  void SaveGeometryLater();
-  void SaveGeometryNow();
+
+  // The commands of the table this window handles.
+  void RunCommand(Command command, bool checked);
+  void OpenLocalFile();
+  void FindInPage(QWebEnginePage* page);
+  void ChooseIdentityRule(IdentityRule rule);
+  void TogglePaneOnRight(bool on);
+  void StartVantrel();
   void OpenInNewWindow(const std::string& address);
   void ShowAbout();
-  void FindInPage(QWebEnginePage* page);
-  QAction* Action(const char* name, QMenu* menu, const QKeySequence& key = {});
 
   // LinkListView
   void ShowEmptyPane() override;
@@ -105,7 +101,6 @@ class MainWindow : public QMainWindow, private LinkListView {
   bool navigateAtShow_;
   bool shown_ = false;
   bool documentCompleted_ = true;
-  bool facebookStart_ = false;
   QString emptyPane_;
   QString lastFind_;
 
@@ -116,18 +111,10 @@ class MainWindow : public QMainWindow, private LinkListView {
   QSplitter* splitter_ = nullptr;
   std::unique_ptr<PageBrowser> popupCatcher_;
   std::unique_ptr<AnalysisHost> host_;
+  std::unique_ptr<WindowCommands> commands_;
   std::unique_ptr<PaneController> paneController_;
-
-  QLineEdit* address_ = nullptr;
-  QStringListModel* suggestions_ = nullptr;
-  QLabel* addressLabel_ = nullptr;
-  QToolButton* goButton_ = nullptr;
-  QToolButton* favoriteButton_ = nullptr;
-  QAction* back_ = nullptr;
-  QAction* forward_ = nullptr;
-  std::map<std::string, QAction*> actions_;
-  std::map<std::string, QMenu*> menus_;
-  QTimer geometryTimer_;
+  AddressBar* addressBar_ = nullptr;
+  WindowGeometry* geometry_ = nullptr;
 };
 
 }  // namespace korvane::shell

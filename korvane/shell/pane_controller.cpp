@@ -1,7 +1,6 @@
 #include "korvane/shell/pane_controller.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -69,24 +68,26 @@ constexpr int kAddress = 1;
 
 }  // namespace
 
-PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list)
+PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list,
+                               LinkListView& view)
     : QObject(&window),
       window_(window),
       shell_(shell),
       pane_(pane),
       list_(list),
       ui_(this),
+      probeTarget_(list, view),
       random_(SeededHandOffRandom()) {
   ProbeSettings settings;
   settings.tables.mimLines = shell_.MimeTable();
   settings.tables.signatureLines = shell_.SignatureTable();
-  prober_ = std::make_unique<Prober>(static_cast<ProbeTarget&>(*this), list_.Generation(), ui_,
-                                     std::move(settings));
+  prober_ = std::make_unique<Prober>(probeTarget_, list_.Generation(), ui_, std::move(settings));
 
   connect(&pane_, &LinksPane::Clicked, this, &PaneController::PaneClicked);
   connect(&pane_, &LinksPane::MenuRequested, this, &PaneController::OpenPaneMenu);
   window_.handToDownloader = [this](const std::string& address) { RunDML(address); };
-  ConnectMenus();
+  window_.Commands().Handle(Handler::Pane, this, [this](Command command, bool) { RunCommand(command); });
+  paneMenu_ = window_.Commands().Menu(kPaneMenu);
   InstallPageClickSink();
 }
 
@@ -116,21 +117,6 @@ void PaneController::StartProbing(const std::vector<std::string>& unprobedLinks)
   prober_->Start(unprobedLinks);
 }
 
-void PaneController::ApplyProbeResult(std::size_t position, const std::string& finalAddress,
-                                      const std::string& size, const std::string& kind) {
-  list_.ApplyProbeResult(position, finalAddress, size, kind);
-}
-
-void PaneController::RememberProbeResults(std::vector<std::string> cacheLines) {
-  list_.Cache().InsertFront(std::move(cacheLines));
-}
-
-void PaneController::RedrawPane() {
-  SavePaneScroll();
-  RenderPane();
-  RestorePaneScroll();
-}
-
 // ---- hand-off ----
 
 HandOffPlaces PaneController::Places() const {
@@ -138,7 +124,7 @@ HandOffPlaces PaneController::Places() const {
 }
 
 bool PaneController::UseDramlet() const {
-  const QAction* dml = Find("Dml");
+  const QAction* dml = window_.Commands().Action(Command::UseDramlet);
   return dml && dml->isChecked();
 }
 
@@ -162,9 +148,10 @@ void PaneController::RunDML(const std::string& address) {
 }
 
 void PaneController::PageClicked(const QString& href) {
+  // Any Facebook video link clicked in the page, whatever its parameters, opens in a window of
+  // its own; this is not the navigation rule, which looks at the video id.
   const std::string address = href.trimmed().toStdString();
-  const std::string video = "http://" + std::string(FacebookWebHost) + "/video/video.php?";
-  if (address.compare(0, video.size(), video) != 0) return;
+  if (!address.starts_with("http://" + std::string(FacebookWebHost) + "/video/video.php?")) return;
   OpenInNewWindow(address, shell_.Options().stateFolder, shell_.Options().programFolder, shell_.Launch());
 }
 
@@ -187,45 +174,37 @@ void PaneController::InstallPageClickSink() {
 
 // ---- menus ----
 
-QAction* PaneController::Find(const char* name) const {
-  return window_.findChild<QAction*>(QString::fromLatin1(name));
+void PaneController::RunCommand(Command command) {
+  switch (command) {
+    case Command::CopySelectedText:
+      return CopySelectedText();
+    case Command::CopyRowAddress:
+      return CopyRowAddress();
+    case Command::RemoveRow:
+      list_.RemoveLink(menuRow_);
+      return;
+    case Command::OpenDownloader:
+      OpenDownloader(Places());
+      return;
+    default:
+      return;
+  }
 }
 
-void PaneController::ConnectMenus() {
-  paneMenu_ = window_.findChild<QMenu*>(QStringLiteral("PaneMenu"));
-  auto on = [this](const char* name, auto slot) {
-    if (QAction* a = Find(name)) connect(a, &QAction::triggered, this, slot);
-  };
-  on("N20", [this] {
-    const QString text = pane_.page()->selectedText();
-    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
-  });
-  on("N3", [this] {
-    if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].sub[kAddress]));
-  });
-  on("N50", [this] { list_.RemoveLink(menuRow_); });
-  on("N22", [this] { list_.Clear(); });
-  on("BtnDramlet", [this] { OpenDownloader(Places()); });
-  // Choosing an identity rule switches identical-row removal on, and its item shows that.
-  for (const char* rule : {"N33", "N16", "N23", "N15"})
-    on(rule, [this] {
-      if (QAction* n2 = Find("N2")) n2->setChecked(list_.RemoveIdentical);
-    });
+void PaneController::CopySelectedText() {
+  const QString text = pane_.page()->selectedText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void PaneController::CopyRowAddress() {
+  if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].sub[kAddress]));
 }
 
 void PaneController::OpenPaneMenu(const QPoint& global, int row, bool hasSelection) {
   if (!paneMenu_) return;
   menuRow_ = row;
-  const bool rows = !list_.ShownLinks.empty();
-  auto enable = [this](const char* name, bool on) {
-    if (QAction* a = Find(name)) a->setEnabled(on);
-  };
-  enable("N20", hasSelection);
-  enable("N3", row != -1);
-  for (const char* name : {"IExplorer", "Opera1", "Mozilla3", "Chrome1"}) enable(name, rows);
-  enable("N50", row != -1);
-  enable("N22", rows);
+  window_.Commands().EnableForPaneMenu(hasSelection, row != -1, !list_.ShownLinks.empty());
   paneMenu_->popup(global);
 }
 

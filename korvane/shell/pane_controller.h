@@ -12,10 +12,10 @@
 
 #include "korvane/links/link_list.h"
 #include "korvane/shell/qt_ui_thread.h"
+#include "korvane/shell/window_commands.h"
 #include "korvane/transfer/handoff.h"
 #include "korvane/transfer/prober.h"
 
-class QAction;
 class QMenu;
 class QWebChannel;
 
@@ -36,10 +36,11 @@ class PageClickBridge : public QObject {
   void Clicked(const QString& href);
 };
 
-class PaneController : public QObject, private ProbeTarget {
+class PaneController : public QObject {
   Q_OBJECT
  public:
-  PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list);
+  // view: the window as the list's view, which the probes' results redraw.
+  PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list, LinkListView& view);
   ~PaneController() override;
 
   // The list's view hooks, as the window forwards them.
@@ -62,16 +63,11 @@ class PaneController : public QObject, private ProbeTarget {
   int MenuRow() const { return menuRow_; }
 
  private:
-  // ProbeTarget
-  void ApplyProbeResult(std::size_t position, const std::string& finalAddress, const std::string& size,
-                        const std::string& kind) override;
-  void RememberProbeResults(std::vector<std::string> cacheLines) override;
-  void RedrawPane() override;
-
   HandOffPlaces Places() const;
   bool UseDramlet() const;
-  QAction* Find(const char* name) const;
-  void ConnectMenus();
+  void RunCommand(Command command);
+  void CopySelectedText();
+  void CopyRowAddress();
   void OpenPaneMenu(const QPoint& global, int row, bool hasSelection);
   void InstallPageClickSink();
 
@@ -80,6 +76,7 @@ class PaneController : public QObject, private ProbeTarget {
   LinksPane& pane_;
   LinkList& list_;
   QtUiThread ui_;
+  LinkListProbeTarget probeTarget_;
   std::unique_ptr<Prober> prober_;
   std::mt19937 random_;
   QPointer<QMenu> paneMenu_;

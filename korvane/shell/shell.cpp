@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "korvane/shell/core/shell_values.h"
+#include "korvane/shell/download_offer.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/source_fetcher.h"
 
@@ -109,7 +110,7 @@ void Shell::Route(QWebEngineDownloadRequest* request) {
   }
   for (auto* w : windows_)
     if (w->Owns(page)) {
-      w->OfferDownload(request);
+      OfferDownload(request, *w, options_.interactive);
       return;
     }
   request->cancel();

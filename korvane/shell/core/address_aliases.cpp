@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/maker_site.h"
+#include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane::shell {
@@ -31,13 +32,6 @@ const std::array<AliasRow, 7>& Rows() {
   return rows;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // Replaces every occurrence of `from`. Scanning resumes after each inserted text so that a
 // replacement can never feed itself; no row's other form contains its own form.
 std::string ReplaceEvery(std::string text, const std::string& from, const std::string& to) {
@@ -50,7 +44,7 @@ std::string ReplaceEvery(std::string text, const std::string& from, const std::s
 }
 
 std::string Translate(std::string_view address, bool toDisplay) {
-  const std::string lower = Lower(address);
+  const std::string lower = AsciiLowerCase(address);
   for (const auto& row : Rows()) {
     const std::string& from = toDisplay ? row.navigation : row.display;
     const std::string& to = toDisplay ? row.display : row.navigation;

@@ -3,18 +3,11 @@
 #include <array>
 
 #include "common/maker_site.h"
+#include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane::shell {
 namespace {
-
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::string Host(std::string_view host) { return std::string(host); }
 
@@ -22,12 +15,12 @@ std::string Host(std::string_view host) { return std::string(host); }
 std::string FacebookHashBang(std::string_view address) {
   const auto pos = address.find("#!/");
   const std::string_view rest = pos == std::string_view::npos ? std::string_view{} : address.substr(pos + 3);
-  return "http://" + Host(FacebookWebHost) + "/" + std::string(Trim(rest));
+  return "http://" + Host(FacebookWebHost) + "/" + std::string(Trimmed(rest));
 }
 
 std::string_view BeforeAmpersand(std::string_view s) {
   const auto pos = s.find('&');
-  return Trim(pos == std::string_view::npos ? s : s.substr(0, pos));
+  return Trimmed(pos == std::string_view::npos ? s : s.substr(0, pos));
 }
 
 }  // namespace
@@ -35,11 +28,9 @@ std::string_view BeforeAmpersand(std::string_view s) {
 std::string AddressExtension(std::string_view address) {
   const auto dot = address.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string ext(address.substr(dot));
-  if (ext.find_first_of(":\\") != std::string::npos) return {};
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+  const std::string_view ext = address.substr(dot);
+  if (ext.find_first_of(":\\") != std::string_view::npos) return {};
+  return AsciiLowerCase(ext);
 }
 
 bool IsInterceptedExtension(std::string_view ext) {
@@ -61,20 +52,20 @@ NavigationDecision NavigationRules::BeforeNavigate(std::string_view address, boo
     CatchNextNavigation = false;
     const std::string dilandau = "http://" + Host(DilandauWebHost) + "/listen";
     const std::string corbina = "http://" + Host(CorbinaTvWebHost) + "/flashplayer";
-    if (address == "about:blank" || StartsWith(address, dilandau) || StartsWith(address, corbina)) {
+    if (address == "about:blank" || address.starts_with(dilandau) || address.starts_with(corbina)) {
       LetNextWindowOpen = true;
       return {};
     }
     return {NavigationDecision::OpenInNewWindow, std::string(address)};
   }
   const std::string facebook = "http://" + Host(FacebookWebHost);
-  if (StartsWith(current, facebook) && topLevel) {
+  if (current.starts_with(facebook) && topLevel) {
     std::string oldAddress(current), newAddress(address);
     if (newAddress.find("#!/") != std::string::npos) {
       oldAddress = FacebookHashBang(oldAddress);
       newAddress = FacebookHashBang(newAddress);
     }
-    if (StartsWith(newAddress, facebook + "/video/video.php?v=") &&
+    if (newAddress.starts_with(facebook + "/video/video.php?v=") &&
         BeforeAmpersand(newAddress) != BeforeAmpersand(oldAddress))
       return {NavigationDecision::OpenInNewWindow, newAddress};
   }
@@ -86,7 +77,7 @@ NewWindowDecision NavigationRules::NewWindow(std::string_view current) {
     LetNextWindowOpen = false;
     return NewWindowDecision::LeaveToBrowser;
   }
-  if (StartsWith(current, "http://" + Host(DilandauWebHost) + "/download_music"))
+  if (current.starts_with("http://" + Host(DilandauWebHost) + "/download_music"))
     return NewWindowDecision::LeaveToBrowser;
   CatchNextNavigation = true;
   return NewWindowDecision::Catch;

@@ -3,22 +3,19 @@
 #include <algorithm>
 
 #include "common/files.h"
+#include "common/text.h"
+#include "korvane/analysis/service_hosts.h"
 #include "korvane/shell/core/address_aliases.h"
 
 namespace korvane::shell {
-namespace {
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
 
 std::string StartAddress(const std::string& handedOver, const std::string& homePage) {
   return ToNavigationAddress(handedOver.empty() ? homePage : handedOver);
+}
+
+bool IsFacebookVideoStart(std::string_view startAddress) {
+  const std::string video = std::string(FacebookWebHost) + "/video/video.php?v=";
+  return startAddress.starts_with(video) || startAddress.starts_with("http://" + video);
 }
 
 VisitedAddresses::VisitedAddresses(std::string path) : path_(std::move(path)) {
@@ -28,7 +25,7 @@ VisitedAddresses::VisitedAddresses(std::string path) : path_(std::move(path)) {
   while (pos < content->size() && items_.size() < Kept) {
     std::size_t end = content->find('\n', pos);
     if (end == std::string::npos) end = content->size();
-    std::string line = Trim(content->substr(pos, end - pos));
+    std::string line(Trimmed(std::string_view(*content).substr(pos, end - pos)));
     if (!line.empty() && std::find(items_.begin(), items_.end(), line) == items_.end())
       items_.push_back(std::move(line));
     pos = end + 1;
@@ -36,7 +33,7 @@ VisitedAddresses::VisitedAddresses(std::string path) : path_(std::move(path)) {
 }
 
 void VisitedAddresses::Add(const std::string& raw) {
-  const std::string address = Trim(raw);
+  const std::string address(Trimmed(raw));
   if (address.empty() || address.rfind("about:", 0) == 0 || address.find('\n') != std::string::npos) return;
   auto it = std::find(items_.begin(), items_.end(), address);
   if (it == items_.begin() && it != items_.end()) return;

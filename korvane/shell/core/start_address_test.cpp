@@ -14,6 +14,26 @@ TEST(StartAddress, HandedOverAddressOrHomePageInNavigationForm) {
             "http://vkontakte.ru/gsearch.php?section=video");
 }
 
+TEST(StartAddress, FacebookVideoStartIsAVideoPageWithItsId) {
+  const struct {
+    const char* address;
+    bool videoStart;
+  } cases[] = {
+      {"http://www.facebook.com/video/video.php?v=123", true},
+      {"www.facebook.com/video/video.php?v=123&oid=4", true},
+      {"http://www.facebook.com/video/video.php?v=", true},
+      // Only the plain scheme, the exact host and the id parameter first.
+      {"https://www.facebook.com/video/video.php?v=123", false},
+      {"http://facebook.com/video/video.php?v=123", false},
+      {"http://www.facebook.com/video/video.php?oid=4&v=123", false},
+      {"HTTP://WWW.FACEBOOK.COM/video/video.php?v=123", false},
+      {" http://www.facebook.com/video/video.php?v=123", false},
+      {"http://www.facebook.com/", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFacebookVideoStart(c.address), c.videoStart) << c.address;
+}
+
 TEST(VisitedAddresses, NewestFirstWithoutRepeatsAndKeptAcrossRuns) {
   TestFolder folder;
   const auto file = folder / "sub/visited.txt";

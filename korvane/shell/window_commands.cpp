@@ -1,0 +1,283 @@
+#include "korvane/shell/window_commands.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace korvane::shell {
+
+const std::vector<CommandRow>& WindowCommandRows() {
+  using enum ItemKind;
+  using C = Command;
+  using H = Handler;
+  using E = EnabledRule;
+  using P = PaneMenuRule;
+  // clang-format off
+  static const std::vector<CommandRow> rows = {
+      // The tool bar; its title is not shown.
+      {.name = "ToolBar1", .kind = ToolBar, .fixedText = "tools"},
+      {.name = "BtnBack", .parent = "ToolBar1", .command = C::GoBack, .handler = H::Window,
+       .icon = QStyle::SP_ArrowBack, .enabled = E::CanGoBack},
+      {.name = "BtnForward", .parent = "ToolBar1", .command = C::GoForward, .handler = H::Window,
+       .icon = QStyle::SP_ArrowForward, .enabled = E::CanGoForward},
+      {.name = "BtnRefresh", .parent = "ToolBar1", .command = C::ReloadPage, .handler = H::Window,
+       .icon = QStyle::SP_BrowserReload},
+      {.name = "BtnStop", .parent = "ToolBar1", .command = C::StopLoading, .handler = H::Window,
+       .icon = QStyle::SP_BrowserStop},
+      {.name = nullptr, .parent = "ToolBar1", .kind = Separator},
+      {.name = "BtnDramlet", .parent = "ToolBar1", .command = C::OpenDownloader, .handler = H::Pane,
+       .icon = QStyle::SP_ArrowDown},
+      {.name = "BtnVantrel", .parent = "ToolBar1", .command = C::StartVantrel, .handler = H::Window,
+       .icon = QStyle::SP_DirIcon},
+
+      // The favourites button's menu; favourites come with their own commands.
+      {.name = kFavoritesMenu, .kind = PopupMenu},
+      {.name = "N5", .parent = kFavoritesMenu},
+      {.name = "N9", .parent = kFavoritesMenu},
+      {.name = nullptr, .parent = kFavoritesMenu, .kind = Separator},
+
+      // File.
+      {.name = "mmf", .kind = Menu},
+      {.name = "N40", .parent = "mmf", .command = C::OpenHomeInNewWindow, .handler = H::Window},
+      {.name = "mmf0", .parent = "mmf", .command = C::OpenLocalFile, .handler = H::Window},
+      {.name = nullptr, .parent = "mmf", .kind = Separator},
+      {.name = "mmf1", .parent = "mmf", .command = C::CloseWindow, .handler = H::Window},
+
+      // Edit: find, sorting and the identity rules of the list.
+      {.name = "mme", .kind = Menu},
+      {.name = "mme1", .parent = "mme", .command = C::FindInPage, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::Key_F3)},
+      {.name = "N32", .parent = "mme", .kind = Menu},
+      {.name = "N27", .parent = "N32", .command = C::SortBySize, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::ALT | Qt::Key_S), .enabled = E::ListSortable},
+      {.name = "N17", .parent = "N32", .command = C::SortByPerformer, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::ALT | Qt::Key_A), .enabled = E::ListSortable},
+      {.name = "N18", .parent = "N32", .command = C::SortByDuration, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::ALT | Qt::Key_D), .enabled = E::ListSortable},
+      {.name = "N2", .parent = "mme", .kind = CheckItem, .command = C::ToggleRemoveIdentical,
+       .handler = H::Window, .shortcut = QKeySequence(Qt::Key_F9)},
+      {.name = "N24", .parent = "mme", .kind = Menu},
+      {.name = "N33", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityBySizeAndKind, .handler = H::Window},
+      {.name = "N16", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityByTitle, .handler = H::Window},
+      {.name = "N23", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityByDuration, .handler = H::Window},
+      {.name = "N15", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityByTitleOrDuration,
+       .handler = H::Window},
+
+      // Go; the service lists and the settings window come with their own windows.
+      {.name = "N46", .kind = Menu, .shortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G)},
+      {.name = "N47", .parent = "N46", .command = C::GoHome, .handler = H::Window},
+      {.name = "N48", .parent = "N46", .command = C::GoVideoSearch, .handler = H::Window},
+      {.name = "N53", .parent = "N46", .command = C::GoAudioSearch, .handler = H::Window},
+      {.name = nullptr, .parent = "N46", .kind = Separator},
+      {.name = "N26", .parent = "N46", .kind = Menu},
+      {.name = "N34", .parent = "N46", .kind = Menu},
+      {.name = "N44", .parent = "N46", .kind = Menu},
+      {.name = "N55", .parent = "N46", .kind = Menu},
+      {.name = "N56", .parent = "N46", .kind = Menu},
+      {.name = nullptr, .parent = "N46", .kind = Separator},
+      {.name = "NStt", .parent = "N46"},
+
+      // The links window.
+      {.name = "N1", .kind = Menu},
+      {.name = "mme2", .parent = "N1", .command = C::FindInPane, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::ALT | Qt::Key_F3)},
+      {.name = nullptr, .parent = "N1", .kind = Separator},
+      {.name = "N8", .parent = "N1", .kind = Menu},
+      {.name = "KRVIE", .parent = "N8", .shortcut = QKeySequence(Qt::ALT | Qt::Key_M),
+       .enabled = E::ListCacheSearchable},
+      {.name = "Opera2", .parent = "N8", .shortcut = QKeySequence(Qt::ALT | Qt::Key_O),
+       .enabled = E::ListCacheSearchable},
+      {.name = "Mozilla1", .parent = "N8", .enabled = E::ListCacheSearchable},
+      {.name = "Chrome2", .parent = "N8", .enabled = E::ListCacheSearchable},
+      {.name = "N14", .parent = "N1", .kind = Menu},
+      {.name = "KRVIE1", .parent = "N14"},
+      {.name = "Opera3", .parent = "N14"},
+      {.name = "Mozilla2", .parent = "N14"},
+      {.name = "Chrome3", .parent = "N14"},
+      {.name = "N57", .parent = "N1", .command = C::ClearList, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::CTRL | Qt::Key_Delete), .enabled = E::ListClearable},
+      {.name = nullptr, .parent = "N1", .kind = Separator},
+      {.name = "right1", .parent = "N1", .kind = CheckItem, .command = C::TogglePaneOnRight, .handler = H::Window},
+      {.name = "Dml", .parent = "N1", .kind = CheckItem, .command = C::UseDramlet},
+      {.name = nullptr, .parent = "N1", .kind = Separator},
+      {.name = "N64", .parent = "N1", .kind = Menu},
+      {.name = "Korvane41", .parent = "N64"},
+      {.name = "Opera41", .parent = "N64"},
+      {.name = "N65", .parent = "N1"},
+      {.name = nullptr, .parent = "N1", .kind = Separator},
+      {.name = "N41", .parent = "N1", .command = C::RefreshLinks, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::ALT | Qt::Key_F5)},
+
+      // Help.
+      {.name = "mmh", .kind = Menu},
+      {.name = "mmh1", .parent = "mmh", .command = C::OpenHelp, .handler = H::Window,
+       .shortcut = QKeySequence(Qt::Key_F1)},
+      {.name = "mmh3", .parent = "mmh", .command = C::OpenFaq, .handler = H::Window},
+      {.name = nullptr, .parent = "mmh", .kind = Separator},
+      {.name = "mmh4", .parent = "mmh", .command = C::ShowAbout, .handler = H::Window},
+
+      // The links pane's menu; the pane opens it itself (PaneController).
+      {.name = kPaneMenu, .kind = PopupMenu},
+      {.name = "N20", .parent = kPaneMenu, .command = C::CopySelectedText, .handler = H::Pane,
+       .inPaneMenu = P::WithSelection},
+      {.name = "N3", .parent = kPaneMenu, .command = C::CopyRowAddress, .handler = H::Pane, .inPaneMenu = P::OnRow},
+      {.name = "N38", .parent = kPaneMenu},
+      {.name = "N39", .parent = kPaneMenu, .kind = Menu},
+      {.name = "IExplorer", .parent = "N39", .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
+      {.name = "Opera1", .parent = "N39", .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
+      {.name = "Mozilla3", .parent = "N39", .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
+      {.name = "Chrome1", .parent = "N39", .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
+      {.name = "PaneVantrel", .parent = kPaneMenu, .command = C::StartVantrel, .handler = H::Window,
+       .fixedText = "Vantrel ..."},
+      {.name = "N50", .parent = kPaneMenu, .command = C::RemoveRow, .handler = H::Pane, .inPaneMenu = P::OnRow},
+      {.name = "N22", .parent = kPaneMenu, .command = C::ClearList, .handler = H::Window, .inPaneMenu = P::WithRows},
+      {.name = "N11", .parent = kPaneMenu, .kind = Menu},
+      {.name = "Korvane4", .parent = "N11"},
+      {.name = "Opera4", .parent = "N11"},
+      {.name = "N21", .parent = kPaneMenu},
+  };
+  // clang-format on
+  return rows;
+}
+
+WindowCommands::WindowCommands(QMainWindow& window, const std::vector<CommandRow>& rows) : rows_(rows) {
+  std::map<std::string, QToolBar*> toolBars;
+  std::map<std::string, QActionGroup*> choices;
+  for (const CommandRow& row : rows_) {
+    const std::string parent = row.parent ? row.parent : "";
+    QToolBar* toolBar = toolBars.contains(parent) ? toolBars[parent] : nullptr;
+    QMenu* menu = menus_.contains(parent) ? menus_[parent] : nullptr;
+    switch (row.kind) {
+      case ItemKind::ToolBar: {
+        QToolBar* bar = window.addToolBar(QString::fromLatin1(row.fixedText));
+        bar->setObjectName(QString::fromLatin1(row.name));
+        bar->setMovable(false);
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toolBars[row.name] = bar;
+        continue;
+      }
+      case ItemKind::Menu:
+      case ItemKind::PopupMenu: {
+        QMenu* m = row.kind == ItemKind::PopupMenu ? new QMenu(&window)
+                   : menu                          ? menu->addMenu(QString())
+                                                   : window.menuBar()->addMenu(QString());
+        m->setObjectName(QString::fromLatin1(row.name));
+        menus_[row.name] = m;
+        if (!row.shortcut.isEmpty()) {
+          auto* key = new QShortcut(row.shortcut, &window);
+          QObject::connect(key, &QShortcut::activated, m, [m, &window] {
+            m->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+          });
+        }
+        continue;
+      }
+      case ItemKind::Separator:
+        if (toolBar) toolBar->addSeparator();
+        if (menu) menu->addSeparator();
+        continue;
+      case ItemKind::Item:
+      case ItemKind::CheckItem:
+      case ItemKind::ChoiceItem:
+        break;
+    }
+    auto* a = new QAction(&window);
+    a->setObjectName(QString::fromLatin1(row.name));
+    if (!row.shortcut.isEmpty()) a->setShortcut(row.shortcut);
+    if (row.icon != QStyle::SP_CustomBase) a->setIcon(window.style()->standardIcon(row.icon));
+    if (row.fixedText) a->setText(QString::fromUtf8(row.fixedText));
+    if (row.kind != ItemKind::Item) a->setCheckable(true);
+    if (row.kind == ItemKind::ChoiceItem) {
+      QActionGroup*& group = choices[parent];
+      if (!group) group = new QActionGroup(&window);
+      a->setActionGroup(group);
+    }
+    if (row.enabled == EnabledRule::CanGoBack || row.enabled == EnabledRule::CanGoForward)
+      a->setEnabled(false);
+    if (toolBar) {
+      toolBar->addAction(a);
+      // Only Back carries its caption beside the icon.
+      if (row.command != Command::GoBack)
+        if (auto* b = qobject_cast<QToolButton*>(toolBar->widgetForAction(a)))
+          b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    if (menu) menu->addAction(a);
+    actionsByName_[row.name] = a;
+    if (row.command != Command::None) actions_.try_emplace(row.command, a);
+  }
+}
+
+QAction* WindowCommands::Action(Command command) const {
+  const auto it = actions_.find(command);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* WindowCommands::Menu(const std::string& name) const {
+  const auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+void WindowCommands::Handle(Handler handler, QObject* context,
+                            const std::function<void(Command, bool)>& run) {
+  for (const CommandRow& row : rows_) {
+    if (row.handler != handler || !row.name) continue;
+    const auto it = actionsByName_.find(row.name);
+    if (it == actionsByName_.end()) continue;
+    QObject::connect(it->second, &QAction::triggered, context,
+                     [run, command = row.command](bool checked) { run(command, checked); });
+  }
+}
+
+void WindowCommands::ApplyTexts(const InterfaceTexts& texts) {
+  for (const CommandRow& row : rows_) {
+    if (!row.name) continue;
+    const auto text = texts.byTarget.find(row.name);
+    if (text == texts.byTarget.end()) continue;
+    const QString t = QString::fromStdString(text->second);
+    if (auto it = actionsByName_.find(row.name); it != actionsByName_.end()) {
+      const bool hint = [&] {
+        for (const auto& textRow : MainWindowTextRows())
+          if (text->first == textRow.target) return textRow.use == TextUse::Hint;
+        return false;
+      }();
+      if (hint)
+        it->second->setToolTip(t);
+      else
+        it->second->setText(t);
+    }
+    if (auto it = menus_.find(row.name); it != menus_.end()) it->second->setTitle(t);
+  }
+}
+
+void WindowCommands::Enable(EnabledRule rule, bool on) {
+  for (const CommandRow& row : rows_)
+    if (row.enabled == rule && row.name)
+      if (auto it = actionsByName_.find(row.name); it != actionsByName_.end()) it->second->setEnabled(on);
+}
+
+void WindowCommands::EnableForPaneMenu(bool hasSelection, bool onRow, bool hasRows) {
+  for (const CommandRow& row : rows_) {
+    if (row.inPaneMenu == PaneMenuRule::Unchanged || !row.name) continue;
+    const auto it = actionsByName_.find(row.name);
+    if (it == actionsByName_.end()) continue;
+    switch (row.inPaneMenu) {
+      case PaneMenuRule::WithSelection:
+        it->second->setEnabled(hasSelection);
+        break;
+      case PaneMenuRule::OnRow:
+        it->second->setEnabled(onRow);
+        break;
+      case PaneMenuRule::WithRows:
+        it->second->setEnabled(hasRows);
+        break;
+      case PaneMenuRule::Unchanged:
+        break;
+    }
+  }
+}
+
+}  // namespace korvane::shell
