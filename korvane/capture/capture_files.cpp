@@ -45,8 +45,8 @@ std::string FitName(std::string stem, std::string_view ext) {
 }
 
 // Bytes [offset, offset + n) of a body.
-std::size_t ReadBody(const cachesearch::SourceFile& file, const cachesearch::EntryBody& body, std::int64_t offset,
-                     char* out, std::size_t n) {
+std::size_t ReadBody(const cachesearch::SourceFile& file, const cachesearch::EntryBody& body,
+                     std::int64_t offset, char* out, std::size_t n) {
   std::size_t done = 0;
   std::int64_t start = 0;
   for (const auto& seg : body.segments) {
@@ -54,7 +54,8 @@ std::size_t ReadBody(const cachesearch::SourceFile& file, const cachesearch::Ent
     const std::int64_t end = start + seg.length;
     if (offset < end) {
       const std::int64_t within = offset - start;
-      const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(n - done, seg.length - within));
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::int64_t>(n - done, seg.length - within));
       const std::size_t got = file.ReadAt(seg.offset + within, out + done, want);
       done += got;
       offset += static_cast<std::int64_t>(got);
@@ -113,7 +114,8 @@ std::string LinkFileName(std::string_view text, std::string_view info, std::stri
 
 std::string UniqueFileName(std::string_view base, std::string_view ext) {
   std::string b(base);
-  if (!ext.empty() && AsciiLowerCase(cachesearch::FileExtension(NamePart(b))) == ext) b.resize(b.size() - ext.size());
+  if (!ext.empty() && AsciiLowerCase(cachesearch::FileExtension(NamePart(b))) == ext)
+    b.resize(b.size() - ext.size());
   const std::size_t cut = b.size() - NamePart(b).size();
   const std::string folder = b.substr(0, cut);
   std::string stem = b.substr(cut);
@@ -143,7 +145,8 @@ std::int64_t FileSize(const std::string& path, std::int64_t fallback) {
 }
 
 bool MoveNoReplace(const std::string& from, const std::string& to) {
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link fails on an existing target just the same.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
@@ -158,9 +161,10 @@ bool SameContent(const std::string& a, const std::string& b) {
   Fd fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
   Fd fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
   if (fa.get() < 0 || fb.get() < 0) return false;
-  struct stat sa {}, sb {};
-  if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
-      sa.st_size != sb.st_size)
+  struct stat sa {
+  }, sb{};
+  if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
+      !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
     return false;
   for (std::int64_t at = 0; at < sa.st_size; at += kBlock) {
     if (ReadFileRange(fa.get(), at, kBlock) != ReadFileRange(fb.get(), at, kBlock)) return false;

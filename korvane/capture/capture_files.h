@@ -38,10 +38,10 @@ std::int64_t BodySize(const std::string& source);
 
 // How the copy stands against the source's body.
 enum class CopyState {
-  Missing,     // no copy yet
-  Prefix,      // the copy is the body's beginning (possibly all of it)
-  Overhang,    // the copy is the whole body and a short tail beyond it (end records taken for body)
-  Different,   // anything else: another file's copy, or the body started over
+  Missing,    // no copy yet
+  Prefix,     // the copy is the body's beginning (possibly all of it)
+  Overhang,   // the copy is the whole body and a short tail beyond it (end records taken for body)
+  Different,  // anything else: another file's copy, or the body started over
 };
 CopyState CompareCopy(const std::string& source, const std::string& copy);
 

@@ -178,7 +178,8 @@ void TrafficCapture::CacheChanged(const std::string& reported) {
     std::string type;
     std::int64_t sniffedSize = -1;
     try {
-      auto sniffed = cachesearch::SniffFileTypeAndSize(source, signatures_, cachesearch::SignatureFlavour::Korvane);
+      auto sniffed =
+          cachesearch::SniffFileTypeAndSize(source, signatures_, cachesearch::SignatureFlavour::Korvane);
       type = sniffed.type;
       sniffedSize = sniffed.size;
     } catch (const std::exception&) {

@@ -62,7 +62,8 @@ class TrafficCapture {
  public:
   // fini: the shared FINI.ini; links: the list's rows at this moment.
   TrafficCapture(UiThread& ui, CaptureTimers& timers, IniFile& fini, cachesearch::SignatureList signatures,
-                 std::int64_t windowId, std::function<std::vector<CaptureLink>()> links, CaptureReport& report);
+                 std::int64_t windowId, std::function<std::vector<CaptureLink>()> links,
+                 CaptureReport& report);
   // Stops watching without delivering what is still queued.
   ~TrafficCapture();
 
