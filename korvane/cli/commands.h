@@ -6,4 +6,6 @@ int CmdProbe(int argc, char** argv);
 int CmdDownload(int argc, char** argv);
 int CmdType(int argc, char** argv);
 int CmdCache(int argc, char** argv);
+int CmdWatch(int argc, char** argv);
+int CmdCapture(int argc, char** argv);
 }  // namespace korvane::cli

@@ -30,6 +30,9 @@ const Command kCommands[] = {
     {"download", korvane::cli::CmdDownload,
      "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
      "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
+    {"watch", korvane::cli::CmdWatch, "watch DIR [--subtree] [--filters LIST] [--seconds N]"},
+    {"capture", korvane::cli::CmdCapture,
+     "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {
