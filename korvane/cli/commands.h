@@ -7,4 +7,6 @@ int CmdDownload(int argc, char** argv);
 int CmdType(int argc, char** argv);
 int CmdCache(int argc, char** argv);
 int CmdIni(int argc, char** argv);
+int CmdWatch(int argc, char** argv);
+int CmdCapture(int argc, char** argv);
 }  // namespace korvane::cli

@@ -32,6 +32,9 @@ const Command kCommands[] = {
      "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
     {"ini", korvane::cli::CmdIni,
      "ini FILE SECTION KEY [--set VALUE]  (prints the value; exit 0 found or written, 1 no such key)"},
+    {"watch", korvane::cli::CmdWatch, "watch DIR [--subtree] [--filters LIST] [--seconds N]"},
+    {"capture", korvane::cli::CmdCapture,
+     "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {
