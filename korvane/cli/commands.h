@@ -6,4 +6,5 @@ int CmdProbe(int argc, char** argv);
 int CmdDownload(int argc, char** argv);
 int CmdType(int argc, char** argv);
 int CmdCache(int argc, char** argv);
+int CmdSniff(int argc, char** argv);
 }  // namespace korvane::cli

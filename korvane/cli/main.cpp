@@ -30,6 +30,7 @@ const Command kCommands[] = {
     {"download", korvane::cli::CmdDownload,
      "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
      "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},
+    {"sniff", korvane::cli::CmdSniff, "sniff (--pcap FILE | --live [--seconds N]) [--request-only] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {
