@@ -50,11 +50,12 @@ CONF
   for _ in $(seq 100); do grep -q listening "$work/tcpdump.log" && break; sleep 0.05; done
   sleep 0.5
   # Four keep-alive connections at a time.
-  curl -s -Z --parallel-max 4 -K "$work/curl.cfg"
-  curl -s -Z --parallel-max 4 -K "$work/curl.cfg"
+  for _ in 1 2 3 4 5; do curl -s -Z --parallel-max 4 -K "$work/curl.cfg" 2>/dev/null; done
   sleep 0.5; kill "$dump_pid"; wait "$dump_pid" 2>/dev/null || true; dump_pid=
 fi
 
+# SAVE=FILE keeps the recorded capture for another run.
+[ -n "${SAVE:-}" ] && cp "$capture" "$SAVE"
 packets=$(tshark -r "$capture" -T fields -e frame.number 2>/dev/null | wc -l)
 [ "$packets" -ge 100000 ] || echo "warning: only $packets packets" >&2
 

@@ -1,5 +1,7 @@
 #include "korvane/transfer/traffic_watcher.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "cachesearch/signatures.h"
@@ -82,7 +84,10 @@ std::string TrafficHeaderField(int code, std::string_view text) {
   }
   std::size_t end = text.size();
   while (true) {
-    std::size_t start = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+    // memrchr: bodies make the text long, and the library's backward search is byte by byte.
+    const void* nl = end == 0 ? nullptr : memrchr(text.data(), '\n', end);
+    std::size_t start =
+        nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : std::string_view::npos;
     std::size_t from = start == std::string_view::npos ? 0 : start + 1;
     std::string_view line = text.substr(from, end - from);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
