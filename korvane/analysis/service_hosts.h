@@ -39,4 +39,14 @@ inline constexpr std::string_view FacebookWebHost = "www.facebook.com";
 inline constexpr std::string_view DilandauWebHost = "www.dilandau.eu";
 inline constexpr std::string_view CorbinaTvWebHost = "tv.corbina.ru";
 
+// Hosts the traffic watcher's request check knows media requests by (with YouTubeWebHost,
+// MailVideoHost and TvigleWebHost above).
+inline constexpr std::string_view MailVideoCdnDomain = "mycdn.me";
+inline constexpr std::string_view GoogleVideoDomain = "googlevideo.com";
+inline constexpr std::string_view IntvDomain = "intv.ru";
+inline constexpr std::string_view NarodTvDomain = "narod.tv";
+inline constexpr std::string_view BigmirDomain = "bigmir.net";
+inline constexpr std::string_view YandexMusicHost = "music.yandex.ru";
+inline constexpr std::string_view SoundCloudDomain = "soundcloud.com";
+
 }  // namespace korvane

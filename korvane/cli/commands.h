@@ -9,4 +9,5 @@ int CmdCache(int argc, char** argv);
 int CmdIni(int argc, char** argv);
 int CmdWatch(int argc, char** argv);
 int CmdCapture(int argc, char** argv);
+int CmdSniff(int argc, char** argv);
 }  // namespace korvane::cli

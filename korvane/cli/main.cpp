@@ -35,6 +35,7 @@ const Command kCommands[] = {
     {"watch", korvane::cli::CmdWatch, "watch DIR [--subtree] [--filters LIST] [--seconds N]"},
     {"capture", korvane::cli::CmdCapture,
      "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
+    {"sniff", korvane::cli::CmdSniff, "sniff (--pcap FILE | --live [--seconds N]) [--request-only] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {
