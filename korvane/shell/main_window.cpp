@@ -613,7 +613,7 @@ void MainWindow::StartProbing(const std::vector<std::string>& unprobedLinks) {
 void MainWindow::WriteRemoveIdentical(bool on) { shell_.Settings().WriteBool("mm", "mm2b", on); }
 
 void MainWindow::MenuStateChanged() {
-  const MainMenuState state = host_->Links().EnMainMenu();
+  const MainMenuState state = host_->Links().MenuStateForList();
   for (const char* name : {"N27", "N17", "N18"}) actions_[name]->setEnabled(state.sortEnabled);
   for (const char* name :
        {"KRVIE", "Opera2", "Mozilla1", "Chrome2", "IExplorer", "Opera1", "Mozilla3", "Chrome1"})

@@ -65,8 +65,6 @@ QString WebChannelScript() {
   return QString::fromUtf8(file.readAll());
 }
 
-constexpr int kAddress = 1;
-
 }  // namespace
 
 PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list)
@@ -146,7 +144,7 @@ void PaneController::PaneClicked(int row, const QString& href) {
   const std::string address = href.toStdString();
   // Anything but a list entry opens in a new window, and only a web address may.
   if (row < 0 && !IsLinkableAddress(address)) return;
-  OpenDML(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
+  OpenPaneLink(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
 }
 
 void PaneController::RunDML(const std::string& address) {
@@ -156,7 +154,7 @@ void PaneController::RunDML(const std::string& address) {
   page->runJavaScript(LinkTitleScript(QString::fromStdString(address)), QWebEngineScript::ApplicationWorld,
                       [self, address](const QVariant& title) {
                         if (!self) return;
-                        korvane::RunDML(address, title.toString().trimmed().toStdString(),
+                        korvane::HandBrowserDownloadToDownloader(address, title.toString().trimmed().toStdString(),
                                         self->window_.CurrentPageAddress(), self->Places(), self->random_);
                       });
 }
@@ -202,7 +200,7 @@ void PaneController::ConnectMenus() {
   });
   on("N3", [this] {
     if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].sub[kAddress]));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].Address));
   });
   on("N50", [this] { list_.RemoveLink(menuRow_); });
   on("N22", [this] { list_.Clear(); });
