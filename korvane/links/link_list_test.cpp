@@ -278,6 +278,44 @@ TEST_F(LinkListTest, ClearEmptiesEverything) {
   EXPECT_FALSE(list.MenuStateForList().clearEnabled);
 }
 
+// Whether the drop remembers the state before decides what an empty analysis shows afterwards:
+// the empty pane, or nothing for a list that had been untouched.
+TEST_F(LinkListTest, DroppingAnotherPagesLinksAndTheEmptyAnalysisAfter) {
+  Add("A", "http://a.test/1");
+  view.calls.clear();
+  list.DropOtherPagesLinks("http://page.test/");  // the page's own records stay
+  EXPECT_EQ(list.PageLinks.RecordCount(), 1u);
+  EXPECT_TRUE(view.calls.empty());
+
+  list.DropOtherPagesLinks("http://other.test/");
+  EXPECT_TRUE(list.PageLinks.Empty());
+  EXPECT_EQ(list.State(), LinkListState::Emptied);
+  EXPECT_EQ(list.PreviousState(), LinkListState::Filled);
+  view.calls.clear();
+  list.RefreshAfterAnalysis();
+  EXPECT_EQ(list.State(), LinkListState::Emptied);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"empty", "menu"}));
+
+  LinkList fresh{cache, generation, view};
+  fresh.AddMediaLink("A", "", "http://a.test/1", "", "", "http://page.test/", "-", "", true);
+  fresh.DropOtherPagesLinksKeepingPreviousState("http://other.test/");
+  EXPECT_TRUE(fresh.PageLinks.Empty());
+  EXPECT_EQ(fresh.PreviousState(), LinkListState::Untouched);
+  view.calls.clear();
+  fresh.RefreshAfterAnalysis();
+  EXPECT_EQ(fresh.State(), LinkListState::Untouched);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"menu"}));
+}
+
+TEST_F(LinkListTest, AFilledListRefreshesAfterAnalysisOnlyWhenTheStoreChanged) {
+  Add("A", "http://a.test/1");
+  list.RefreshAfterAnalysis();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render", "probe", "menu"}));
+  view.calls.clear();
+  list.RefreshAfterAnalysis();
+  EXPECT_TRUE(view.calls.empty());
+}
+
 TEST_F(LinkListTest, ToggleRemoveIdenticalAndChooseRule) {
   // Not state 2: the setting follows the check mark, nothing is written.
   list.ToggleRemoveIdentical(false);
