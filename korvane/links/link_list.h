@@ -22,7 +22,7 @@ struct ShownRow {
 
 // Where the list stands: Untouched until anything was added since the start (an empty result
 // then shows nothing new), Emptied once cleared, Filled while it holds or expects the page's
-// links. The values are the ones UpdateMemo always took as its mode.
+// links. UpdateMemo takes a state as what to show.
 enum class LinkListState : int { Untouched = -1, Emptied = 0, Filled = 2 };
 
 enum class IdentityRule : int { ByTitle = 0, ByDuration = 1, ByTitleOrDuration = 2, BySizeAndKind = 3 };
@@ -84,9 +84,10 @@ class LinkList {
   // last probed.
   void RefreshAfterAnalysis();
 
-  // Emptied: shows the empty pane, probes in flight go stale. Filled: rebuilds, shows and
-  // probes when the store differs from what was last probed. Always the menu state after.
+  // Emptied: shows the empty pane, probes in flight go stale. Filled: capture looks again, and
+  // when the store differs from what was last probed, RefreshAndProbe. The menu state after any.
   void UpdateMemo(LinkListState mode);
+  // Remembered probe results into the store, the rows rebuilt and shown, the rest probed.
   void RefreshAndProbe();
   void BuildShownLinks();
   // Keeps, of each group of rows identical under the rule, only the last; true when any went.
