@@ -99,7 +99,8 @@ int CmdProbe(int argc, char** argv) {
     const std::size_t k = it->second;
     const std::string& alt = list.PageLinks.Field(k, LinkField::AltAddress);
     const std::string final = alt == "-" ? std::string("-") : list.PageLinks.Field(k, LinkField::Address);
-    std::printf("%s\t%s\t%s\t%s\n", a.c_str(), final.c_str(), list.PageLinks.Field(k, LinkField::Size).c_str(),
+    std::printf("%s\t%s\t%s\t%s\n", a.c_str(), final.c_str(),
+                list.PageLinks.Field(k, LinkField::Size).c_str(),
                 list.PageLinks.Field(k, LinkField::Kind).c_str());
   }
   return ExitDone;

@@ -154,8 +154,9 @@ void PaneController::RunDML(const std::string& address) {
   page->runJavaScript(LinkTitleScript(QString::fromStdString(address)), QWebEngineScript::ApplicationWorld,
                       [self, address](const QVariant& title) {
                         if (!self) return;
-                        korvane::HandBrowserDownloadToDownloader(address, title.toString().trimmed().toStdString(),
-                                        self->window_.CurrentPageAddress(), self->Places(), self->random_);
+                        korvane::HandBrowserDownloadToDownloader(
+                            address, title.toString().trimmed().toStdString(),
+                            self->window_.CurrentPageAddress(), self->Places(), self->random_);
                       });
 }
 
