@@ -49,8 +49,8 @@ void BM_RefreshCycle(benchmark::State& state) {
     list.AddMediaLink("Clip", "", a, "3:45", "", "http://page.test/", "-", "flv", true);
   for (auto _ : state) {
     list.ProbedSnapshot.clear();  // so that every call rebuilds
-    list.UpdateMemo(2);
-    list.DelToListV3(list.GetTag());
+    list.UpdateMemo(korvane::LinkListState::Filled);
+    list.RemoveIdenticalRows(list.Rule);
     benchmark::DoNotOptimize(list.ShownLinks.size());
   }
   state.SetComplexityN(state.range(0));

@@ -179,12 +179,7 @@ void PageAnalysis::SetTmrCode(const std::string& address) {
     if (SiteMatches(t.label, address)) return timers_.Start(t.timer, t.intervalMs);
 
   // No service of ours: drop what another page left in the list.
-  auto& store = links_.PageLinks;
-  if (store.RecordCount() > 0 && store.Field(0, LinkField::PageAddress) != address) {
-    store.Clear();
-    links_.LinkListState = 0;
-    links_.UpdateMemo(0);
-  }
+  links_.DropOtherPagesLinksKeepingPreviousState(address);
 }
 
 void PageAnalysis::isComplete() {
@@ -215,35 +210,16 @@ void PageAnalysis::Upd(std::string text) {
   if (text.empty()) text = page_.BodyMarkup();
   if (text == LastPageText) return;
   LastPageText = text;
-  UpdStep3();
+  links_.DropOtherPagesLinks(CurrentPageAddress);
   SetID(text);
-  UpdStep5();
-}
-
-void PageAnalysis::UpdStep3() {
-  auto& store = links_.PageLinks;
-  if (store.RecordCount() > 0 && store.Field(0, LinkField::PageAddress) != CurrentPageAddress) {
-    store.Clear();
-    links_.PreviousLinkListState = links_.LinkListState;
-    links_.LinkListState = 0;
-    links_.UpdateMemo(0);
-  }
-}
-
-void PageAnalysis::UpdStep5() {
-  if (links_.LinkListState == 0) {
-    if (links_.PreviousLinkListState == -1) links_.LinkListState = -1;
-    links_.UpdateMemo(links_.LinkListState);
-  } else if (links_.LinkListState == 2) {
-    if (links_.ProbedSnapshot != links_.PageLinks.Text()) links_.UpdateMemo(2);
-  }
+  links_.RefreshAfterAnalysis();
 }
 
 void PageAnalysis::HandleVesti() {
-  UpdStep3();
+  links_.DropOtherPagesLinks(CurrentPageAddress);
   const std::string text = page_.BodyMarkup();
   if (Contains(text, "AC_FL_RunContent")) ExtractBySiteCode(text, 7);
-  UpdStep5();
+  links_.RefreshAfterAnalysis();
 }
 
 void PageAnalysis::SetID(std::string_view text) {
@@ -302,12 +278,9 @@ void PageAnalysis::Add(std::string_view title, std::string_view info, std::strin
   links_.AddMediaLink(title, info, address, duration, size, CurrentPageAddress, altAddress, kind, append);
 }
 
-void PageAnalysis::RefreshList() { links_.UpdateMemo(links_.LinkListState); }
+void PageAnalysis::RefreshList() { links_.RefreshInCurrentState(); }
 
-void PageAnalysis::MarkAndRefresh() {
-  links_.LinkListState = 2;
-  RefreshList();
-}
+void PageAnalysis::MarkAndRefresh() { links_.MarkAndRefresh(); }
 
 void PageAnalysis::Seed(std::string_view address, std::string_view size, std::string_view kind) {
   links_.Cache().Seed(address, size, kind);

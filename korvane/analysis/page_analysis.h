@@ -57,16 +57,14 @@ class PageAnalysis {
   void Add(std::string_view title, std::string_view info, std::string_view address,
            std::string_view duration = {}, std::string_view size = {}, std::string_view altAddress = "-",
            std::string_view kind = {}, bool append = true);
-  void RefreshList();     // UpdateMemo with LinkListState
-  void MarkAndRefresh();  // LinkListState := 2, then refresh
+  void RefreshList();     // LinkList::RefreshInCurrentState
+  void MarkAndRefresh();  // LinkList::MarkAndRefresh
   void Seed(std::string_view address, std::string_view size = UnknownSize, std::string_view kind = {});
 
   // Address of the browser location last taken by the command-state handler (RtTimer rule).
   std::string CommandStateAddress;
 
  private:
-  void UpdStep3();
-  void UpdStep5();
   void HideBadBrowserOnce();
   void HandleVesti();
   LinkList& links_;

@@ -120,7 +120,7 @@ TEST_F(DispatchTest, VkontaktePageIsAnalysedOnceAfterTwoSeconds) {
   EXPECT_EQ(FiredNames(), (Strings{"2000 PssTmr", "2000 SetTmrCodeTmr", "4000 PssTmr"}));
   EXPECT_EQ(calls, (Strings{"0:" + page.body}));
   EXPECT_EQ(links.PageLinks.RecordCount(), 1u);
-  EXPECT_EQ(links.LinkListState, 2);
+  EXPECT_EQ(links.State(), LinkListState::Filled);
   EXPECT_EQ(pane.events, (Strings{"save", "restore", "save", "restore"}));
 }
 
@@ -129,7 +129,7 @@ TEST_F(DispatchTest, UnnamedServiceClearsTheListAtOnceAndAgainAfterTwoSeconds) {
   Open("http://unnamed.example/page");
   analysis.DocumentComplete(true);
   EXPECT_TRUE(links.PageLinks.Empty());
-  EXPECT_EQ(links.LinkListState, 0);
+  EXPECT_EQ(links.State(), LinkListState::Emptied);
   EXPECT_EQ(pane.events, (Strings{"empty"}));
 
   AddStale("http://vkontakte.ru/audio");  // a late entry of the old page
@@ -231,7 +231,7 @@ TEST_F(DispatchTest, AFailingExtractorKeepsWhatItAddedAndTheListIsShown) {
   analysis.Upd("<DIV class=audioSong><DIV class=audioTime>");
   EXPECT_EQ(calls, (Strings{"throw"}));
   ASSERT_EQ(links.PageLinks.RecordCount(), 1u);
-  EXPECT_EQ(links.LinkListState, 2);
+  EXPECT_EQ(links.State(), LinkListState::Filled);
   EXPECT_EQ(links.ProbedSnapshot, links.PageLinks.Text()) << "the refresh ran";
 }
 
@@ -250,14 +250,14 @@ TEST_F(DispatchTest, UpdStateAfterAnAnalysisThatFoundNothing) {
   // nothing analysed before: the state stays "nothing analysed"
   Open("http://x.example/");
   analysis.Upd("no markers");
-  EXPECT_EQ(links.LinkListState, -1);
+  EXPECT_EQ(links.State(), LinkListState::Untouched);
   EXPECT_TRUE(pane.events.empty());
 
   // another page's entries: dropped, and the pane shows the empty page
   AddStale("http://y.example/");
   analysis.Upd("still no markers");
   EXPECT_TRUE(links.PageLinks.Empty());
-  EXPECT_EQ(links.LinkListState, 0);
+  EXPECT_EQ(links.State(), LinkListState::Emptied);
   EXPECT_EQ(pane.events, (Strings{"empty", "empty"}));
 }
 

@@ -112,7 +112,7 @@ std::optional<std::vector<capture::CaptureLink>> ParseLinks(const std::string& t
       return std::nullopt;
     }
     ShownRow row;
-    row.caption = fields[0];
+    row.Title = fields[0];
     out.push_back({PaneRowTitle(row), fields[1], fields[7], fields[4]});
   }
   return out;

@@ -89,18 +89,19 @@ int CmdProbe(int argc, char** argv) {
   for (const auto& a : addresses) list.AddMediaLink("", "", a, "", "", "", "-", "", true);
   std::map<std::string, std::size_t> recordOf;
   for (std::size_t k = 0; k < list.PageLinks.RecordCount(); ++k)
-    recordOf.emplace(list.PageLinks.Field(k, Address), k);
-  list.UpdateMemo(2);
+    recordOf.emplace(list.PageLinks.Field(k, LinkField::Address), k);
+  list.UpdateMemo(LinkListState::Filled);
   ui.RunUntil([&] { return prober.Idle(); }, std::chrono::hours(24));
 
   for (const auto& a : addresses) {
     auto it = recordOf.find(a);
     if (it == recordOf.end()) return Failure(kName, "address '" + a + "' was not listed");
     const std::size_t k = it->second;
-    const std::string& alt = list.PageLinks.Field(k, AltAddress);
-    const std::string final = alt == "-" ? std::string("-") : list.PageLinks.Field(k, Address);
-    std::printf("%s\t%s\t%s\t%s\n", a.c_str(), final.c_str(), list.PageLinks.Field(k, Size).c_str(),
-                list.PageLinks.Field(k, Kind).c_str());
+    const std::string& alt = list.PageLinks.Field(k, LinkField::AltAddress);
+    const std::string final = alt == "-" ? std::string("-") : list.PageLinks.Field(k, LinkField::Address);
+    std::printf("%s\t%s\t%s\t%s\n", a.c_str(), final.c_str(),
+                list.PageLinks.Field(k, LinkField::Size).c_str(),
+                list.PageLinks.Field(k, LinkField::Kind).c_str());
   }
   return ExitDone;
 }

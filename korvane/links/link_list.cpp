@@ -11,12 +11,10 @@ namespace korvane {
 
 namespace {
 
-constexpr int kInfo = 0, kAddress = 1, kDuration = 2, kSize = 3, kPosition = 4, kAltAddress = 6, kKind = 7;
-
 // Empty, "-" and the unknown size never make two rows identical.
 bool Comparable(std::string_view v) { return !v.empty() && v != "-" && v != UnknownSize; }
 
-std::string TitleKey(const ShownRow& row) { return LowerCase(row.caption + row.sub[kInfo]); }
+std::string TitleKey(const ShownRow& row) { return LowerCase(row.Title + row.Info); }
 
 // Leading digits as a number; nullopt when there are none or they overflow.
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -73,29 +71,68 @@ void LinkList::AddMediaLink(std::string_view title, std::string_view info, std::
       PageLinks.Prepend(link);
     }
   }
-  PreviousLinkListState = LinkListState;
-  LinkListState = 2;
+  MarkChanged();
 }
 
-void LinkList::UpdateMemo(int mode) {
-  if (mode == 0) {
+void LinkList::MarkChanged() {
+  previousState_ = state_;
+  state_ = LinkListState::Filled;
+}
+
+void LinkList::MarkFilled() { state_ = LinkListState::Filled; }
+
+void LinkList::MarkAndRefresh() {
+  MarkFilled();
+  RefreshInCurrentState();
+}
+
+void LinkList::RefreshInCurrentState() { UpdateMemo(state_); }
+
+void LinkList::DropOtherPagesLinks(std::string_view currentPageAddress) {
+  if (PageLinks.RecordCount() > 0 && PageLinks.Field(0, LinkField::PageAddress) != currentPageAddress) {
+    PageLinks.Clear();
+    previousState_ = state_;
+    state_ = LinkListState::Emptied;
+    UpdateMemo(LinkListState::Emptied);
+  }
+}
+
+void LinkList::DropOtherPagesLinksKeepingPreviousState(std::string_view currentPageAddress) {
+  if (PageLinks.RecordCount() > 0 && PageLinks.Field(0, LinkField::PageAddress) != currentPageAddress) {
+    PageLinks.Clear();
+    state_ = LinkListState::Emptied;
+    UpdateMemo(LinkListState::Emptied);
+  }
+}
+
+void LinkList::RefreshAfterAnalysis() {
+  if (state_ == LinkListState::Emptied) {
+    if (previousState_ == LinkListState::Untouched) state_ = LinkListState::Untouched;
+    UpdateMemo(state_);
+  } else if (state_ == LinkListState::Filled) {
+    if (ProbedSnapshot != PageLinks.Text()) UpdateMemo(LinkListState::Filled);
+  }
+}
+
+void LinkList::UpdateMemo(LinkListState mode) {
+  if (mode == LinkListState::Emptied) {
     ++generation_;
     ProbedSnapshot.clear();
     view_.ShowEmptyPane();
-  } else if (mode == 2) {
+  } else if (mode == LinkListState::Filled) {
     view_.ReevaluateCapture();
     std::string text = PageLinks.Text();
     // Only a rebuild makes running probes stale; an unchanged store lets them deliver.
     if (text != ProbedSnapshot) {
       ++generation_;
       ProbedSnapshot = std::move(text);
-      CreateTrd();
+      RefreshAndProbe();
     }
   }
   view_.MenuStateChanged();
 }
 
-void LinkList::CreateTrd() {
+void LinkList::RefreshAndProbe() {
   std::vector<std::string> unprobed = cache_.Lookup(PageLinks);
   BuildShownLinks();
   view_.RenderPane();
@@ -108,15 +145,15 @@ void LinkList::BuildShownLinks() {
   ShownLinks.reserve(records);
   for (std::size_t k = 0; k < records; ++k) {
     ShownRow row;
-    row.caption = Trimmed(PageLinks.Field(k, Title));
-    row.sub[kInfo] = Trimmed(PageLinks.Field(k, Info));
-    row.sub[kAddress] = Trimmed(PageLinks.Field(k, Address));
-    row.sub[kDuration] = Trimmed(PageLinks.Field(k, Duration));
-    row.sub[kSize] = Trimmed(PageLinks.Field(k, Size));
-    row.sub[kPosition] = std::to_string(k);
-    row.sub[5] = Trimmed(PageLinks.Field(k, PageAddress));
-    row.sub[kAltAddress] = Trimmed(PageLinks.Field(k, AltAddress));
-    row.sub[kKind] = Trimmed(PageLinks.Field(k, Kind));
+    row.Title = Trimmed(PageLinks.Field(k, LinkField::Title));
+    row.Info = Trimmed(PageLinks.Field(k, LinkField::Info));
+    row.Address = Trimmed(PageLinks.Field(k, LinkField::Address));
+    row.Duration = Trimmed(PageLinks.Field(k, LinkField::Duration));
+    row.Size = Trimmed(PageLinks.Field(k, LinkField::Size));
+    row.Position = std::to_string(k);
+    row.PageAddress = Trimmed(PageLinks.Field(k, LinkField::PageAddress));
+    row.AltAddress = Trimmed(PageLinks.Field(k, LinkField::AltAddress));
+    row.Kind = Trimmed(PageLinks.Field(k, LinkField::Kind));
     ShownLinks.push_back(std::move(row));
   }
   AllShownLinks = ShownLinks;
@@ -126,39 +163,41 @@ void LinkList::BuildShownLinks() {
 // again; rows after i are all still present when i is tested. So a row goes exactly when some
 // row after it in the original order is identical, and one pass from the end with sets of the
 // values seen decides every row (also for "title or duration", which is not transitive).
-bool LinkList::DelToListV3(int rule) {
+bool LinkList::RemoveIdenticalRows(IdentityRule rule) {
   try {
     const std::size_t count = ShownLinks.size();
     std::vector<bool> drop(count, false);
     std::unordered_set<std::string> titles, durations, sizeKinds;
+    const bool byTitle = rule == IdentityRule::ByTitle || rule == IdentityRule::ByTitleOrDuration;
+    const bool byDuration = rule == IdentityRule::ByDuration || rule == IdentityRule::ByTitleOrDuration;
     for (std::size_t i = count; i-- > 0;) {
       const ShownRow& row = ShownLinks[i];
-      const std::string& d = row.sub[kDuration];
-      const std::string& s = row.sub[kSize];
-      const std::string& k = row.sub[kKind];
-      std::string title = (rule == 0 || rule == 2) ? TitleKey(row) : std::string();
+      const std::string& d = row.Duration;
+      const std::string& s = row.Size;
+      const std::string& k = row.Kind;
+      std::string title = byTitle ? TitleKey(row) : std::string();
       std::string duration = Comparable(d) ? LowerCase(d) : std::string();
       std::string sizeKind;
       if (Comparable(s) && Comparable(k)) sizeKind = LowerCase(s) + '\n' + LowerCase(k);
       switch (rule) {
-        case 0:
+        case IdentityRule::ByTitle:
           drop[i] = titles.count(title) > 0;
           break;
-        case 1:
+        case IdentityRule::ByDuration:
           drop[i] = !duration.empty() && durations.count(duration) > 0;
           break;
-        case 2:
+        case IdentityRule::ByTitleOrDuration:
           drop[i] = titles.count(title) > 0 || (!duration.empty() && durations.count(duration) > 0);
           break;
-        case 3:
+        case IdentityRule::BySizeAndKind:
           drop[i] = !sizeKind.empty() && sizeKinds.count(sizeKind) > 0;
           break;
         default:
           return false;
       }
-      if (rule == 0 || rule == 2) titles.insert(std::move(title));
-      if ((rule == 1 || rule == 2) && !duration.empty()) durations.insert(std::move(duration));
-      if (rule == 3 && !sizeKind.empty()) sizeKinds.insert(std::move(sizeKind));
+      if (byTitle) titles.insert(std::move(title));
+      if (byDuration && !duration.empty()) durations.insert(std::move(duration));
+      if (rule == IdentityRule::BySizeAndKind && !sizeKind.empty()) sizeKinds.insert(std::move(sizeKind));
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -182,7 +221,7 @@ void LinkList::Sort(SortKey key) {
     case SortKey::Size:
       // Unknown sizes follow the known ones in both directions, in their present order.
       std::stable_sort(ShownLinks.begin(), ShownLinks.end(), [dir](const ShownRow& a, const ShownRow& b) {
-        SizeKey ka = SizeKeyOf(a.sub[kSize]), kb = SizeKeyOf(b.sub[kSize]);
+        SizeKey ka = SizeKeyOf(a.Size), kb = SizeKeyOf(b.Size);
         if (ka.unknown || kb.unknown) return !ka.unknown && kb.unknown;
         return Compare3(ka.value, kb.value) * dir < 0;
       });
@@ -199,12 +238,12 @@ void LinkList::Sort(SortKey key) {
       std::vector<std::size_t> slots;
       std::vector<ShownRow> timed;
       for (std::size_t i = 0; i < ShownLinks.size(); ++i)
-        if (!ShownLinks[i].sub[kDuration].empty()) {
+        if (!ShownLinks[i].Duration.empty()) {
           slots.push_back(i);
           timed.push_back(std::move(ShownLinks[i]));
         }
       std::stable_sort(timed.begin(), timed.end(), [dir](const ShownRow& a, const ShownRow& b) {
-        return Compare3(DurationSeconds(a.sub[kDuration]), DurationSeconds(b.sub[kDuration])) * dir < 0;
+        return Compare3(DurationSeconds(a.Duration), DurationSeconds(b.Duration)) * dir < 0;
       });
       for (std::size_t i = 0; i < slots.size(); ++i) ShownLinks[slots[i]] = std::move(timed[i]);
       break;
@@ -215,34 +254,34 @@ void LinkList::Sort(SortKey key) {
 
 void LinkList::RemoveLink(int shownRow) {
   if (shownRow < 0 || static_cast<std::size_t>(shownRow) >= ShownLinks.size()) return;
-  const std::string address = ShownLinks[shownRow].sub[kAddress];
-  auto same = [&](const ShownRow& row) { return row.sub[kAddress] == address; };
+  const std::string address = ShownLinks[shownRow].Address;
+  auto same = [&](const ShownRow& row) { return row.Address == address; };
   std::erase_if(ShownLinks, same);
   std::erase_if(AllShownLinks, same);
   // Rows hold the trimmed address; records are matched the same way so that the store and
   // AllShownLinks stay in step.
   for (std::size_t k = PageLinks.RecordCount(); k-- > 0;)
-    if (Trimmed(PageLinks.Field(k, Address)) == address) PageLinks.RemoveRecord(k);
-  LinkListState = PageLinks.Empty() ? 0 : 2;
-  UpdateMemo(LinkListState);
+    if (Trimmed(PageLinks.Field(k, LinkField::Address)) == address) PageLinks.RemoveRecord(k);
+  state_ = PageLinks.Empty() ? LinkListState::Emptied : LinkListState::Filled;
+  UpdateMemo(state_);
 }
 
 void LinkList::Clear() {
   ShownLinks.clear();
   AllShownLinks.clear();
   PageLinks.Clear();
-  PreviousLinkListState = LinkListState;
-  LinkListState = 0;
-  UpdateMemo(0);
+  previousState_ = state_;
+  state_ = LinkListState::Emptied;
+  UpdateMemo(LinkListState::Emptied);
 }
 
 void LinkList::ToggleRemoveIdentical(bool nowOn) {
   RemoveIdentical = nowOn;
-  if (LinkListState != 2) return;
+  if (state_ != LinkListState::Filled) return;
   view_.SavePaneScroll();
   if (nowOn) {
     ShownLinks = AllShownLinks;
-    DelToListV3(GetTag());
+    RemoveIdenticalRows(Rule);
     view_.RenderPane();
     view_.RestorePaneScroll();
   } else if (ShownLinks.size() != AllShownLinks.size()) {
@@ -261,38 +300,38 @@ void LinkList::ChooseIdentityRule(IdentityRule rule) {
 void LinkList::ApplyProbeResult(std::size_t position, const std::string& finalAddress,
                                 const std::string& size, const std::string& kind) {
   if (position >= PageLinks.RecordCount()) return;
-  const std::string old = PageLinks.Field(position, Address);
+  const std::string old = PageLinks.Field(position, LinkField::Address);
   const std::string address = finalAddress == "-" ? old : finalAddress;
   const std::string alt = finalAddress == "-" ? std::string("-") : old;
-  PageLinks.SetField(position, Address, address);
-  PageLinks.SetField(position, Size, size);
-  PageLinks.SetField(position, AltAddress, alt);
-  PageLinks.SetField(position, Kind, kind);
+  PageLinks.SetField(position, LinkField::Address, address);
+  PageLinks.SetField(position, LinkField::Size, size);
+  PageLinks.SetField(position, LinkField::AltAddress, alt);
+  PageLinks.SetField(position, LinkField::Kind, kind);
   auto update = [&](ShownRow& row) {
-    row.sub[kAddress] = Trimmed(address);
-    row.sub[kSize] = Trimmed(size);
-    row.sub[kAltAddress] = Trimmed(alt);
-    row.sub[kKind] = Trimmed(kind);
+    row.Address = Trimmed(address);
+    row.Size = Trimmed(size);
+    row.AltAddress = Trimmed(alt);
+    row.Kind = Trimmed(kind);
   };
   if (position < AllShownLinks.size()) update(AllShownLinks[position]);
   // Unsorted and unfiltered, the row stands at its own position; otherwise look for it.
   const std::string pos = std::to_string(position);
-  if (position < ShownLinks.size() && ShownLinks[position].sub[kPosition] == pos) {
+  if (position < ShownLinks.size() && ShownLinks[position].Position == pos) {
     update(ShownLinks[position]);
     return;
   }
   for (auto& row : ShownLinks)
-    if (row.sub[kPosition] == pos) {
+    if (row.Position == pos) {
       update(row);
       break;
     }
 }
 
-MainMenuState LinkList::EnMainMenu() const {
+MainMenuState LinkList::MenuStateForList() const {
   MainMenuState state;
   state.sortEnabled = ShownLinks.size() > 1;
-  state.findInCacheEnabled = LinkListState == 2;
-  state.clearEnabled = LinkListState == 2;
+  state.findInCacheEnabled = state_ == LinkListState::Filled;
+  state.clearEnabled = state_ == LinkListState::Filled;
   return state;
 }
 

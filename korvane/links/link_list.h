@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvane/links/link_store.h"
@@ -11,12 +12,18 @@
 
 namespace korvane {
 
-// A display row: caption (Title) and sub 0..7 = Info, Address, Duration, Size, Position,
-// PageAddress, AltAddress, Kind, each trimmed.
+// A display row: the record's fields, each trimmed, and the record's position in PageLinks.
 struct ShownRow {
-  std::string caption;
-  std::array<std::string, 8> sub;
+  std::string Title, Info, Address, Duration, Size;
+  std::string Position;  // the record's index in PageLinks, as text
+  std::string PageAddress, AltAddress, Kind;
+  bool operator==(const ShownRow&) const = default;
 };
+
+// Where the list stands: Untouched until anything was added since the start (an empty result
+// then shows nothing new), Emptied once cleared, Filled while it holds or expects the page's
+// links. UpdateMemo takes a state as what to show.
+enum class LinkListState : int { Untouched = -1, Emptied = 0, Filled = 2 };
 
 enum class IdentityRule : int { ByTitle = 0, ByDuration = 1, ByTitleOrDuration = 2, BySizeAndKind = 3 };
 enum class SortKey { Size, Performer, Duration };
@@ -33,7 +40,7 @@ class LinkListView {
   virtual void StartProbing(const std::vector<std::string>& unprobedLinks) {}
   virtual void ReevaluateCapture() {}
   virtual void WriteRemoveIdentical(bool on) {}  // FINI.ini [mm] mm2b
-  virtual void MenuStateChanged() {}             // after EnMainMenu
+  virtual void MenuStateChanged() {}             // MenuStateForList may have changed
 };
 
 struct MainMenuState {
@@ -49,8 +56,6 @@ class LinkList {
   LinkStore PageLinks;
   std::vector<ShownRow> ShownLinks;
   std::vector<ShownRow> AllShownLinks;
-  int LinkListState = -1;
-  int PreviousLinkListState = -1;
   std::string ProbedSnapshot;
   bool RemoveIdentical = true;
   IdentityRule Rule = IdentityRule::BySizeAndKind;
@@ -59,11 +64,34 @@ class LinkList {
   void AddMediaLink(std::string_view title, std::string_view info, std::string_view address,
                     std::string_view duration, std::string_view size, std::string_view pageAddress,
                     std::string_view altAddress, std::string_view kind, bool append);
-  void UpdateMemo(int mode);
-  void CreateTrd();
+  LinkListState State() const { return state_; }
+  LinkListState PreviousState() const { return previousState_; }
+
+  // Filled, remembering the state before (what every added link does, found anew or not).
+  void MarkChanged();
+  // Filled; the remembered state before stays.
+  void MarkFilled();
+  // MarkFilled, then UpdateMemo with the state.
+  void MarkAndRefresh();
+  void RefreshInCurrentState();  // UpdateMemo with the state
+  // When the store holds another page's records (judged by the first): clears it and shows the
+  // empty pane. The first form remembers the state before, the second leaves it, so a later
+  // empty result of the unserved page still counts the list as untouched when it was.
+  void DropOtherPagesLinks(std::string_view currentPageAddress);
+  void DropOtherPagesLinksKeepingPreviousState(std::string_view currentPageAddress);
+  // After one pass over the page's text: an emptied list shows the empty pane (or stays as it is
+  // when it was untouched before); a filled one refreshes when the store differs from what was
+  // last probed.
+  void RefreshAfterAnalysis();
+
+  // Emptied: shows the empty pane, probes in flight go stale. Filled: capture looks again, and
+  // when the store differs from what was last probed, RefreshAndProbe. The menu state after any.
+  void UpdateMemo(LinkListState mode);
+  // Remembered probe results into the store, the rows rebuilt and shown, the rest probed.
+  void RefreshAndProbe();
   void BuildShownLinks();
-  int GetTag() const { return static_cast<int>(Rule); }
-  bool DelToListV3(int rule);
+  // Keeps, of each group of rows identical under the rule, only the last; true when any went.
+  bool RemoveIdenticalRows(IdentityRule rule);
   void Sort(SortKey key);
   void RemoveLink(int shownRow);           // "Удалить из списка"; -1 = none
   void Clear();                            // N22 / N57
@@ -71,7 +99,7 @@ class LinkList {
   void ChooseIdentityRule(IdentityRule rule);
   void ApplyProbeResult(std::size_t position, const std::string& finalAddress, const std::string& size,
                         const std::string& kind);
-  MainMenuState EnMainMenu() const;
+  MainMenuState MenuStateForList() const;
 
   ProbeCache& Cache() { return cache_; }
   ProbeGenerationCounter& Generation() { return generation_; }
@@ -80,6 +108,8 @@ class LinkList {
   ProbeCache& cache_;
   ProbeGenerationCounter& generation_;
   LinkListView& view_;
+  LinkListState state_ = LinkListState::Untouched;
+  LinkListState previousState_ = LinkListState::Untouched;
 };
 
 }  // namespace korvane

@@ -35,7 +35,7 @@ struct Fixture : ::testing::Test {
   }
   std::vector<std::string> ShownCaptions() const {
     std::vector<std::string> out;
-    for (const auto& row : list.ShownLinks) out.push_back(row.caption);
+    for (const auto& row : list.ShownLinks) out.push_back(row.Title);
     return out;
   }
 };
@@ -45,33 +45,33 @@ using LinkListTest = Fixture;
 TEST_F(LinkListTest, AddMediaLinkSteps) {
   list.AddMediaLink("T", "", "", "", "", "", "-", "", true);  // empty address: nothing at all
   EXPECT_EQ(list.PageLinks.LineCount(), 0u);
-  EXPECT_EQ(list.LinkListState, -1);
+  EXPECT_EQ(list.State(), LinkListState::Untouched);
 
   Add("First", "http://a.test/1.mp3", "3:45");
   Add("Second", "http://a.test/2.mp3", "3:45 ");
   Add("Third", "http://a.test/3.mp3", "abc");
-  EXPECT_EQ(list.PageLinks.Field(0, Duration), "3:45");
-  EXPECT_EQ(list.PageLinks.Field(1, Duration), "");
-  EXPECT_EQ(list.PageLinks.Field(2, Duration), "");
-  EXPECT_EQ(list.LinkListState, 2);
-  EXPECT_EQ(list.PreviousLinkListState, 2);
+  EXPECT_EQ(list.PageLinks.Field(0, LinkField::Duration), "3:45");
+  EXPECT_EQ(list.PageLinks.Field(1, LinkField::Duration), "");
+  EXPECT_EQ(list.PageLinks.Field(2, LinkField::Duration), "");
+  EXPECT_EQ(list.State(), LinkListState::Filled);
+  EXPECT_EQ(list.PreviousState(), LinkListState::Filled);
 
   // Blank title: "Untitled" at the front, kept blank when appended.
   list.AddMediaLink("  ", "", "http://a.test/4.mp3", "", "", "p", "-", "", false);
   list.AddMediaLink(" ", "", "http://a.test/5.mp3", "", "", "p", "-", "", true);
-  EXPECT_EQ(list.PageLinks.Field(0, Title), "Untitled");
-  EXPECT_EQ(list.PageLinks.Field(0, Address), "http://a.test/4.mp3");
-  EXPECT_EQ(list.PageLinks.Field(4, Title), " ");
+  EXPECT_EQ(list.PageLinks.Field(0, LinkField::Title), "Untitled");
+  EXPECT_EQ(list.PageLinks.Field(0, LinkField::Address), "http://a.test/4.mp3");
+  EXPECT_EQ(list.PageLinks.Field(4, LinkField::Title), " ");
 }
 
 TEST_F(LinkListTest, DuplicateIsAnyWholeLineOfTheStore) {
-  Add("Clip", "http://a.test/1.flv");
-  list.LinkListState = 0;
+  list.Clear();  // emptied, while the store holds the record again
+  list.PageLinks.Append({"Clip", "", "http://a.test/1.flv", "", "", "http://page.test/", "-", ""});
   Add("Again", "http://page.test/");  // stands as the first record's PageAddress
   Add("Again", "http://a.test/1.flv");
   EXPECT_EQ(list.PageLinks.RecordCount(), 1u);
-  EXPECT_EQ(list.LinkListState, 2);  // set even though nothing was added
-  EXPECT_EQ(list.PreviousLinkListState, 2);
+  EXPECT_EQ(list.State(), LinkListState::Filled);  // set even though nothing was added
+  EXPECT_EQ(list.PreviousState(), LinkListState::Filled);
   Add("Part", "http://a.test/1");  // only a part of a line: not a duplicate
   EXPECT_EQ(list.PageLinks.RecordCount(), 2u);
 
@@ -84,37 +84,37 @@ TEST_F(LinkListTest, RefreshCycleOrderAndProbeGeneration) {
   cache.InsertFront(ProbeCacheLine("http://a.test/1", "-", "500", "mp4"));
   Add("One", "http://a.test/1");
   Add("Two", "http://a.test/2");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render", "probe", "menu"}));
   EXPECT_EQ(generation, 2u);
-  EXPECT_EQ(list.PageLinks.Field(0, Size), "500");  // restored from the cache before rendering
+  EXPECT_EQ(list.PageLinks.Field(0, LinkField::Size), "500");  // restored from the cache before rendering
   ASSERT_EQ(list.ShownLinks.size(), 2u);
-  EXPECT_EQ(list.ShownLinks[0].sub[3], "500");
+  EXPECT_EQ(list.ShownLinks[0].Size, "500");
   ASSERT_EQ(view.probed.size(), 8u);  // only the uncached record, its Size line its position
-  EXPECT_EQ(view.probed[Address], "http://a.test/2");
-  EXPECT_EQ(view.probed[Size], "1");
+  EXPECT_EQ(view.probed[FieldLine(0, LinkField::Address)], "http://a.test/2");
+  EXPECT_EQ(view.probed[FieldLine(0, LinkField::Size)], "1");
 }
 
 TEST_F(LinkListTest, UnchangedStoreRebuildsNothingAndKeepsProbesRunning) {
   Add("One", "http://a.test/1");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   EXPECT_EQ(generation, 2u);
   view.calls.clear();
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "menu"}));
   EXPECT_EQ(generation, 2u);  // the probes started by the first call may still deliver
 
   Add("Two", "http://a.test/2");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   EXPECT_EQ(generation, 3u);
 
   view.calls.clear();
-  list.UpdateMemo(5);  // other modes refresh only the menu
+  list.UpdateMemo(LinkListState::Untouched);  // other modes refresh only the menu
   EXPECT_EQ(view.calls, (std::vector<std::string>{"menu"}));
   EXPECT_EQ(generation, 3u);
 
   view.calls.clear();
-  list.UpdateMemo(0);
+  list.UpdateMemo(LinkListState::Emptied);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"empty", "menu"}));
   EXPECT_EQ(generation, 4u);
   EXPECT_TRUE(list.ProbedSnapshot.empty());
@@ -126,10 +126,9 @@ TEST_F(LinkListTest, BuildShownLinksTrimsAndNumbers) {
                               "partial"});
   list.BuildShownLinks();
   ASSERT_EQ(list.ShownLinks.size(), 2u);  // the partial record is ignored
-  EXPECT_EQ(list.ShownLinks[0].caption, "A");
-  EXPECT_EQ(list.ShownLinks[0].sub,
-            (std::array<std::string, 8>{"i", "http://a.test/x", "1:00", "12", "0", "p", "-", "flv"}));
-  EXPECT_EQ(list.ShownLinks[1].sub[4], "1");
+  EXPECT_EQ(list.ShownLinks[0].Title, "A");
+  EXPECT_EQ(list.ShownLinks[0], (ShownRow{"A", "i", "http://a.test/x", "1:00", "12", "0", "p", "-", "flv"}));
+  EXPECT_EQ(list.ShownLinks[1].Position, "1");
   EXPECT_EQ(list.AllShownLinks.size(), 2u);
 }
 
@@ -189,14 +188,14 @@ TEST_F(LinkListTest, IdentityRulesKeepTheLastOfEachGroup) {
     list.ShownLinks.clear();
     for (const auto& r : c.rows) {
       ShownRow row;
-      row.caption = r.title;
-      row.sub[0] = r.info;
-      row.sub[2] = r.duration;
-      row.sub[3] = r.size;
-      row.sub[7] = r.kind;
+      row.Title = r.title;
+      row.Info = r.info;
+      row.Duration = r.duration;
+      row.Size = r.size;
+      row.Kind = r.kind;
       list.ShownLinks.push_back(row);
     }
-    bool changed = list.DelToListV3(static_cast<int>(c.rule));
+    bool changed = list.RemoveIdenticalRows(c.rule);
     EXPECT_EQ(ShownCaptions(), c.kept) << c.name;
     EXPECT_EQ(changed, c.kept.size() != c.rows.size()) << c.name;
   }
@@ -245,38 +244,76 @@ TEST_F(LinkListTest, RemoveLinkDropsEveryRecordAndRowOfThatAddress) {
   Add("B", "http://a.test/2");
   list.RemoveIdentical = false;
   Add("C", "http://a.test/1");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   list.RemoveLink(-1);
   list.RemoveLink(7);
   EXPECT_EQ(list.PageLinks.RecordCount(), 3u);
 
   list.RemoveLink(2);
   EXPECT_EQ(list.PageLinks.RecordCount(), 1u);
-  EXPECT_EQ(list.PageLinks.Field(0, Title), "B");
+  EXPECT_EQ(list.PageLinks.Field(0, LinkField::Title), "B");
   EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"B"}));
   EXPECT_EQ(list.AllShownLinks.size(), 1u);
-  EXPECT_EQ(list.ShownLinks[0].sub[4], "0");  // rebuilt, positions point at the store again
-  EXPECT_EQ(list.LinkListState, 2);
+  EXPECT_EQ(list.ShownLinks[0].Position, "0");  // rebuilt, positions point at the store again
+  EXPECT_EQ(list.State(), LinkListState::Filled);
 
   view.calls.clear();
   list.RemoveLink(0);
-  EXPECT_EQ(list.LinkListState, 0);
+  EXPECT_EQ(list.State(), LinkListState::Emptied);
   EXPECT_TRUE(list.PageLinks.Empty());
   EXPECT_EQ(view.calls, (std::vector<std::string>{"empty", "menu"}));
 }
 
 TEST_F(LinkListTest, ClearEmptiesEverything) {
   Add("A", "http://a.test/1");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   auto before = generation.load();
   list.Clear();
   EXPECT_TRUE(list.PageLinks.Empty());
   EXPECT_TRUE(list.ShownLinks.empty());
   EXPECT_TRUE(list.AllShownLinks.empty());
-  EXPECT_EQ(list.LinkListState, 0);
-  EXPECT_EQ(list.PreviousLinkListState, 2);
+  EXPECT_EQ(list.State(), LinkListState::Emptied);
+  EXPECT_EQ(list.PreviousState(), LinkListState::Filled);
   EXPECT_EQ(generation, before + 1);
-  EXPECT_FALSE(list.EnMainMenu().clearEnabled);
+  EXPECT_FALSE(list.MenuStateForList().clearEnabled);
+}
+
+// Whether the drop remembers the state before decides what an empty analysis shows afterwards:
+// the empty pane, or nothing for a list that had been untouched.
+TEST_F(LinkListTest, DroppingAnotherPagesLinksAndTheEmptyAnalysisAfter) {
+  Add("A", "http://a.test/1");
+  view.calls.clear();
+  list.DropOtherPagesLinks("http://page.test/");  // the page's own records stay
+  EXPECT_EQ(list.PageLinks.RecordCount(), 1u);
+  EXPECT_TRUE(view.calls.empty());
+
+  list.DropOtherPagesLinks("http://other.test/");
+  EXPECT_TRUE(list.PageLinks.Empty());
+  EXPECT_EQ(list.State(), LinkListState::Emptied);
+  EXPECT_EQ(list.PreviousState(), LinkListState::Filled);
+  view.calls.clear();
+  list.RefreshAfterAnalysis();
+  EXPECT_EQ(list.State(), LinkListState::Emptied);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"empty", "menu"}));
+
+  LinkList fresh{cache, generation, view};
+  fresh.AddMediaLink("A", "", "http://a.test/1", "", "", "http://page.test/", "-", "", true);
+  fresh.DropOtherPagesLinksKeepingPreviousState("http://other.test/");
+  EXPECT_TRUE(fresh.PageLinks.Empty());
+  EXPECT_EQ(fresh.PreviousState(), LinkListState::Untouched);
+  view.calls.clear();
+  fresh.RefreshAfterAnalysis();
+  EXPECT_EQ(fresh.State(), LinkListState::Untouched);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"menu"}));
+}
+
+TEST_F(LinkListTest, AFilledListRefreshesAfterAnalysisOnlyWhenTheStoreChanged) {
+  Add("A", "http://a.test/1");
+  list.RefreshAfterAnalysis();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render", "probe", "menu"}));
+  view.calls.clear();
+  list.RefreshAfterAnalysis();
+  EXPECT_TRUE(view.calls.empty());
 }
 
 TEST_F(LinkListTest, ToggleRemoveIdenticalAndChooseRule) {
@@ -287,10 +324,10 @@ TEST_F(LinkListTest, ToggleRemoveIdenticalAndChooseRule) {
 
   Add("A", "http://a.test/1", "1:00");
   Add("B", "http://a.test/2", "1:00");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   list.ChooseIdentityRule(IdentityRule::ByDuration);
   EXPECT_TRUE(list.RemoveIdentical);
-  EXPECT_EQ(list.GetTag(), 1);
+  EXPECT_EQ(list.Rule, IdentityRule::ByDuration);
   EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"B"}));
   EXPECT_EQ(view.written, (std::vector<bool>{true}));
 
@@ -306,7 +343,7 @@ TEST_F(LinkListTest, ProbeResultsUpdateRecordAndBothRows) {
   Add("A", "http://a.test/1");
   Add("B", "http://a.test/2");
   Add("C", "http://a.test/3");
-  list.UpdateMemo(2);
+  list.UpdateMemo(LinkListState::Filled);
   list.Sort(SortKey::Performer);
   list.Sort(SortKey::Performer);  // descending: C, B, A
 
@@ -320,30 +357,33 @@ TEST_F(LinkListTest, ProbeResultsUpdateRecordAndBothRows) {
   EXPECT_EQ(list.PageLinks.Record(0).Size, "1234");
   EXPECT_EQ(list.PageLinks.Record(1).Address, "http://b.test/2");
   EXPECT_EQ(list.PageLinks.Record(1).AltAddress, "http://a.test/2");
-  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(1, AltAddress), list.PageLinks.Field(1, Address)),
-            LinkMark::Page);
-  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(2, AltAddress), list.PageLinks.Field(2, Address)),
-            LinkMark::Failed);
-  EXPECT_EQ(LinkMarkOf(list.PageLinks.Field(0, AltAddress), list.PageLinks.Field(0, Address)),
-            LinkMark::Plain);
+  EXPECT_EQ(
+      LinkMarkOf(list.PageLinks.Field(1, LinkField::AltAddress), list.PageLinks.Field(1, LinkField::Address)),
+      LinkMark::Page);
+  EXPECT_EQ(
+      LinkMarkOf(list.PageLinks.Field(2, LinkField::AltAddress), list.PageLinks.Field(2, LinkField::Address)),
+      LinkMark::Failed);
+  EXPECT_EQ(
+      LinkMarkOf(list.PageLinks.Field(0, LinkField::AltAddress), list.PageLinks.Field(0, LinkField::Address)),
+      LinkMark::Plain);
 
-  EXPECT_EQ(list.AllShownLinks[1].sub[1], "http://b.test/2");
-  ASSERT_EQ(list.ShownLinks[1].caption, "B");
-  EXPECT_EQ(list.ShownLinks[1].sub[1], "http://b.test/2");
-  EXPECT_EQ(list.ShownLinks[1].sub[6], "http://a.test/2");
-  EXPECT_EQ(list.ShownLinks[2].sub[3], "1234");
+  EXPECT_EQ(list.AllShownLinks[1].Address, "http://b.test/2");
+  ASSERT_EQ(list.ShownLinks[1].Title, "B");
+  EXPECT_EQ(list.ShownLinks[1].Address, "http://b.test/2");
+  EXPECT_EQ(list.ShownLinks[1].AltAddress, "http://a.test/2");
+  EXPECT_EQ(list.ShownLinks[2].Size, "1234");
 }
 
 TEST_F(LinkListTest, MainMenuState) {
-  EXPECT_FALSE(list.EnMainMenu().sortEnabled);
-  EXPECT_FALSE(list.EnMainMenu().findInCacheEnabled);
+  EXPECT_FALSE(list.MenuStateForList().sortEnabled);
+  EXPECT_FALSE(list.MenuStateForList().findInCacheEnabled);
   Add("A", "http://a.test/1");
-  list.UpdateMemo(2);
-  EXPECT_FALSE(list.EnMainMenu().sortEnabled);  // one row
-  EXPECT_TRUE(list.EnMainMenu().findInCacheEnabled);
+  list.UpdateMemo(LinkListState::Filled);
+  EXPECT_FALSE(list.MenuStateForList().sortEnabled);  // one row
+  EXPECT_TRUE(list.MenuStateForList().findInCacheEnabled);
   Add("B", "http://a.test/2");
-  list.UpdateMemo(2);
-  EXPECT_TRUE(list.EnMainMenu().sortEnabled);
+  list.UpdateMemo(LinkListState::Filled);
+  EXPECT_TRUE(list.MenuStateForList().sortEnabled);
 }
 
 TEST(MediaKinds, Membership) {

@@ -7,20 +7,20 @@ namespace korvane {
 namespace {
 
 std::string& FieldOf(MediaLink& link, int f) {
-  switch (f) {
-    case Title:
+  switch (static_cast<LinkField>(f)) {
+    case LinkField::Title:
       return link.Title;
-    case Info:
+    case LinkField::Info:
       return link.Info;
-    case Address:
+    case LinkField::Address:
       return link.Address;
-    case Duration:
+    case LinkField::Duration:
       return link.Duration;
-    case Size:
+    case LinkField::Size:
       return link.Size;
-    case PageAddress:
+    case LinkField::PageAddress:
       return link.PageAddress;
-    case AltAddress:
+    case LinkField::AltAddress:
       return link.AltAddress;
     default:
       return link.Kind;
@@ -32,11 +32,11 @@ const std::string& FieldOf(const MediaLink& link, int f) { return FieldOf(const_
 }  // namespace
 
 const std::string& LinkStore::Field(std::size_t record, LinkField f) const {
-  return lines_.at(record * LinkFieldCount + f);
+  return lines_.at(FieldLine(record, f));
 }
 
 void LinkStore::SetField(std::size_t record, LinkField f, std::string value) {
-  std::string& line = lines_.at(record * LinkFieldCount + f);
+  std::string& line = lines_.at(FieldLine(record, f));
   if (line == value) return;
   Unindex(line);
   line = std::move(value);

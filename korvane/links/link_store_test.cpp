@@ -14,16 +14,16 @@ TEST(LinkStore, RecordsAreEightLinesAndTheIndexFollowsEveryChange) {
   store.Append(Link("A", "http://a.test/1.mp3"));
   store.Prepend(Link("B", "http://a.test/2.mp3"));
   ASSERT_EQ(store.LineCount(), 16u);
-  EXPECT_EQ(store.Field(0, Title), "B");
-  EXPECT_EQ(store.Field(1, Address), "http://a.test/1.mp3");
-  EXPECT_EQ(store.Lines()[8 + Address], "http://a.test/1.mp3");
+  EXPECT_EQ(store.Field(0, LinkField::Title), "B");
+  EXPECT_EQ(store.Field(1, LinkField::Address), "http://a.test/1.mp3");
+  EXPECT_EQ(store.Lines()[FieldLine(1, LinkField::Address)], "http://a.test/1.mp3");
 
   // A line shared by both records stays indexed until its last copy goes.
   EXPECT_TRUE(store.HasLine("http://page.test/"));
   store.RemoveRecord(0);
   EXPECT_TRUE(store.HasLine("http://page.test/"));
   EXPECT_FALSE(store.HasLine("http://a.test/2.mp3"));
-  store.SetField(0, PageAddress, "http://other.test/");
+  store.SetField(0, LinkField::PageAddress, "http://other.test/");
   EXPECT_FALSE(store.HasLine("http://page.test/"));
   EXPECT_TRUE(store.HasLine("http://other.test/"));
   EXPECT_EQ(store.Record(0).PageAddress, "http://other.test/");

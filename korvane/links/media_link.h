@@ -1,6 +1,7 @@
 #pragma once
 // The media link record and the markers shared by the analysis, the list and probing.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,13 @@ inline constexpr std::string_view UnknownSize = "99000000000";
 inline constexpr std::string_view MediaKinds = ";flv;mp4;mp3;3gp;avi;wma;wmv;";
 
 // Line offsets of a record inside PageLinks (record k occupies lines 8k..8k+7).
-enum LinkField : int { Title = 0, Info, Address, Duration, Size, PageAddress, AltAddress, Kind };
+enum class LinkField : int { Title = 0, Info, Address, Duration, Size, PageAddress, AltAddress, Kind };
 inline constexpr int LinkFieldCount = 8;
+
+// The line of a record's field in a list of whole records (PageLinks, UnprobedLinks).
+constexpr std::size_t FieldLine(std::size_t record, LinkField field) {
+  return record * LinkFieldCount + static_cast<std::size_t>(field);
+}
 
 struct MediaLink {
   std::string Title, Info, Address, Duration, Size, PageAddress, AltAddress, Kind;

@@ -57,13 +57,6 @@ constexpr std::string_view kTemplate[] = {
     "<body topmargin=\"0\" bottomargin=\"0\" leftmargin=\"0\">",
 };
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // The extension as the platform's file-name helper takes it from an address: from the last
 // "." unless a ":" or "\" stands after it.
 std::string_view ExtensionOf(std::string_view address) {
@@ -167,7 +160,7 @@ std::string HtmlEscapeText(std::string_view text) {
 }
 
 bool IsLinkableAddress(std::string_view address) {
-  std::string lower = Lower(address.substr(0, 8));
+  std::string lower = AsciiLowerCase(address.substr(0, 8));
   return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("ftp://");
 }
 
@@ -255,19 +248,19 @@ std::string RenderPane(const std::vector<ShownRow>& rows, const PaneTexts& texts
   const std::size_t n = rows.size();
   for (std::size_t i = 0; i < n; ++i) {
     const ShownRow& row = rows[i];
-    std::string_view title = Trimmed(row.caption);
+    std::string_view title = Trimmed(row.Title);
     if (title.empty()) title = "Unknown";
-    std::string info = StripAnchors(row.sub[0]);
-    const std::string& address = row.sub[1];
-    const std::string& kind = row.sub[7] == "-" ? std::string() : row.sub[7];
-    LinkMark mark = LinkMarkOf(row.sub[6], address);
+    std::string info = StripAnchors(row.Info);
+    const std::string& address = row.Address;
+    const std::string& kind = row.Kind == "-" ? std::string() : row.Kind;
+    LinkMark mark = LinkMarkOf(row.AltAddress, address);
 
     std::string_view hint = mark == LinkMark::Page ? texts.pageHint : texts.hint;
     std::string_view markup;
     if (mark == LinkMark::Failed) markup = "<font color=\"#000000\">&nbsp;<b>!</b></font>";
     if (mark == LinkMark::Page) markup = "<font color=\"#000000\">&nbsp;<b>+</b></font>";
 
-    bool audio = Lower(ExtensionOf(address)) == ".mp3" || row.sub[7] == "mp3";
+    bool audio = AsciiLowerCase(ExtensionOf(address)) == ".mp3" || row.Kind == "mp3";
     std::string_view cls = audio ? "a" : "v";
     std::string_view separator;
     if (!info.empty()) separator = audio ? " - " : "<br>";
@@ -308,8 +301,8 @@ std::string RenderPane(const std::vector<ShownRow>& rows, const PaneTexts& texts
     out += HtmlEscapeText(info);
     out += kCrLf;
     out += "  </td>\r\n";
-    out += "  <td class=\"r\">" + HtmlEscapeText(row.sub[2]) + "</td>\r\n";
-    out += "  <td class=\"r\">" + FormatSize(Trimmed(row.sub[3]), texts.decimalSeparator) + "</td>\r\n";
+    out += "  <td class=\"r\">" + HtmlEscapeText(row.Duration) + "</td>\r\n";
+    out += "  <td class=\"r\">" + FormatSize(Trimmed(row.Size), texts.decimalSeparator) + "</td>\r\n";
     out += "  <td class=\"r\">" + HtmlEscapeText(kind) + "</td>\r\n";
     out += " </tr>\r\n";
     out += kCrLf;
@@ -319,7 +312,7 @@ std::string RenderPane(const std::vector<ShownRow>& rows, const PaneTexts& texts
 }
 
 std::string RenderListPane(LinkList& list, const PaneTexts& texts) {
-  if (list.RemoveIdentical) list.DelToListV3(list.GetTag());
+  if (list.RemoveIdentical) list.RemoveIdenticalRows(list.Rule);
   return RenderPane(list.ShownLinks, texts);
 }
 

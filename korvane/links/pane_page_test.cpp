@@ -7,11 +7,9 @@ namespace {
 
 ShownRow Row(std::string title, std::string info, std::string address, std::string size = "",
              std::string alt = "-", std::string kind = "", std::string duration = "") {
-  ShownRow r;
-  r.caption = std::move(title);
-  r.sub = {std::move(info),     std::move(address), std::move(duration), std::move(size), "0",
-           "http://page.test/", std::move(alt),     std::move(kind)};
-  return r;
+  return ShownRow{std::move(title),    std::move(info), std::move(address),
+                  std::move(duration), std::move(size), "0",
+                  "http://page.test/", std::move(alt),  std::move(kind)};
 }
 
 // Only the rows: what stands between the table's opening line and its closing tag.

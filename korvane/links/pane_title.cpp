@@ -5,7 +5,7 @@
 namespace korvane {
 
 std::string PaneRowTitle(const ShownRow& row) {
-  std::string title(Trimmed(row.caption));
+  std::string title(Trimmed(row.Title));
   return title.empty() ? std::string("Unknown") : title;
 }
 

@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-// The row's caption, trimmed, or "Unknown" when that is empty.
+// The row's title, trimmed, or "Unknown" when that is empty.
 std::string PaneRowTitle(const ShownRow& row);
 
 }  // namespace korvane

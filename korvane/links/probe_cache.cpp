@@ -96,13 +96,15 @@ std::vector<std::string> ProbeCache::Lookup(LinkStore& pageLinks) const {
   const std::size_t records = pageLinks.RecordCount();
   unprobed.reserve(records * LinkFieldCount);
   for (std::size_t k = 0; k < records; ++k) {
-    if (const std::string* hit = Find(pageLinks.Field(k, Address))) {
-      pageLinks.SetField(k, Kind, std::string(CacheField(*hit, 3)));
-      pageLinks.SetField(k, Size, std::string(CacheField(*hit, 2)));
+    if (const std::string* hit = Find(pageLinks.Field(k, LinkField::Address))) {
+      pageLinks.SetField(k, LinkField::Kind, std::string(CacheField(*hit, 3)));
+      pageLinks.SetField(k, LinkField::Size, std::string(CacheField(*hit, 2)));
       continue;
     }
-    for (int f = 0; f < LinkFieldCount; ++f)
-      unprobed.push_back(f == Size ? std::to_string(k) : pageLinks.Field(k, static_cast<LinkField>(f)));
+    for (int f = 0; f < LinkFieldCount; ++f) {
+      const auto field = static_cast<LinkField>(f);
+      unprobed.push_back(field == LinkField::Size ? std::to_string(k) : pageLinks.Field(k, field));
+    }
   }
   return unprobed;
 }

@@ -46,7 +46,7 @@ class ProbeCache {
   std::unordered_map<std::string, std::deque<std::uint64_t>, Hash, std::equal_to<>> index_;
 };
 
-// The line ThreadDone remembers for a probed address.
+// The line the prober remembers for a probed address.
 std::string ProbeCacheLine(std::string_view address, std::string_view finalAddress, std::string_view size,
                            std::string_view kind);
 

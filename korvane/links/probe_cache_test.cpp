@@ -71,17 +71,17 @@ TEST(ProbeCache, LookupRestoresCachedRecordsAndListsTheRestWithPositions) {
   cache.Seed("http://a.test/3");
 
   std::vector<std::string> unprobed = cache.Lookup(store);
-  EXPECT_EQ(store.Field(1, Size), "1234");
-  EXPECT_EQ(store.Field(1, Kind), "flv");
-  EXPECT_EQ(store.Field(1, Address), "http://a.test/1");  // the address is not changed
-  EXPECT_EQ(store.Field(3, Size), "99000000000");
-  EXPECT_EQ(store.Field(0, Size), "");
+  EXPECT_EQ(store.Field(1, LinkField::Size), "1234");
+  EXPECT_EQ(store.Field(1, LinkField::Kind), "flv");
+  EXPECT_EQ(store.Field(1, LinkField::Address), "http://a.test/1");  // the address is not changed
+  EXPECT_EQ(store.Field(3, LinkField::Size), "99000000000");
+  EXPECT_EQ(store.Field(0, LinkField::Size), "");
   ASSERT_EQ(unprobed.size(), 16u);
-  EXPECT_EQ(unprobed[Address], "http://a.test/0");
-  EXPECT_EQ(unprobed[Size], "0");
-  EXPECT_EQ(unprobed[8 + Address], "http://a.test/2");
-  EXPECT_EQ(unprobed[8 + Size], "2");
-  EXPECT_EQ(unprobed[8 + Title], "T2");
+  EXPECT_EQ(unprobed[FieldLine(0, LinkField::Address)], "http://a.test/0");
+  EXPECT_EQ(unprobed[FieldLine(0, LinkField::Size)], "0");
+  EXPECT_EQ(unprobed[FieldLine(1, LinkField::Address)], "http://a.test/2");
+  EXPECT_EQ(unprobed[FieldLine(1, LinkField::Size)], "2");
+  EXPECT_EQ(unprobed[FieldLine(1, LinkField::Title)], "T2");
 }
 
 }  // namespace

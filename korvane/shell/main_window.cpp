@@ -419,7 +419,7 @@ void MainWindow::StartProbing(const std::vector<std::string>& unprobedLinks) {
 void MainWindow::WriteRemoveIdentical(bool on) { shell_.Settings().WriteBool("mm", "mm2b", on); }
 
 void MainWindow::MenuStateChanged() {
-  const MainMenuState state = host_->Links().EnMainMenu();
+  const MainMenuState state = host_->Links().MenuStateForList();
   commands_->Enable(EnabledRule::ListSortable, state.sortEnabled);
   commands_->Enable(EnabledRule::ListCacheSearchable, state.findInCacheEnabled);
   commands_->Enable(EnabledRule::ListClearable, state.clearEnabled);

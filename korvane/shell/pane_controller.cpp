@@ -64,8 +64,6 @@ QString WebChannelScript() {
   return QString::fromUtf8(file.readAll());
 }
 
-constexpr int kAddress = 1;
-
 }  // namespace
 
 PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane, LinkList& list,
@@ -85,7 +83,7 @@ PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane
 
   connect(&pane_, &LinksPane::Clicked, this, &PaneController::PaneClicked);
   connect(&pane_, &LinksPane::MenuRequested, this, &PaneController::OpenPaneMenu);
-  window_.handToDownloader = [this](const std::string& address) { RunDML(address); };
+  window_.handToDownloader = [this](const std::string& address) { HandBrowserDownloadToDownloader(address); };
   window_.Commands().Handle(Handler::Pane, this, [this](Command command, bool) { RunCommand(command); });
   paneMenu_ = window_.Commands().Menu(kPaneMenu);
   InstallPageClickSink();
@@ -132,18 +130,19 @@ void PaneController::PaneClicked(int row, const QString& href) {
   const std::string address = href.toStdString();
   // Anything but a list entry opens in a new window, and only a web address may.
   if (row < 0 && !IsLinkableAddress(address)) return;
-  OpenDML(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
+  OpenPaneLink(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
 }
 
-void PaneController::RunDML(const std::string& address) {
+void PaneController::HandBrowserDownloadToDownloader(const std::string& address) {
   QPointer<PageBrowser> page = window_.Page();
   if (!page) return;
   QPointer<PaneController> self = this;
   page->runJavaScript(LinkTitleScript(QString::fromStdString(address)), QWebEngineScript::ApplicationWorld,
                       [self, address](const QVariant& title) {
                         if (!self) return;
-                        korvane::RunDML(address, title.toString().trimmed().toStdString(),
-                                        self->window_.CurrentPageAddress(), self->Places(), self->random_);
+                        korvane::HandBrowserDownloadToDownloader(
+                            address, title.toString().trimmed().toStdString(),
+                            self->window_.CurrentPageAddress(), self->Places(), self->random_);
                       });
 }
 
@@ -198,7 +197,7 @@ void PaneController::CopySelectedText() {
 
 void PaneController::CopyRowAddress() {
   if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
-  QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].sub[kAddress]));
+  QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].Address));
 }
 
 void PaneController::OpenPaneMenu(const QPoint& global, int row, bool hasSelection) {

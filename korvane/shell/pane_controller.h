@@ -53,7 +53,7 @@ class PaneController : public QObject {
   // The pane's click (Document_OnMouseOver2): row -1 for anything but a list entry.
   void PaneClicked(int row, const QString& href);
   // An address the page browser was about to open that goes to Dramlet instead.
-  void RunDML(const std::string& address);
+  void HandBrowserDownloadToDownloader(const std::string& address);
   // The page browser's click sink (Document_OnMouseOver1).
   void PageClicked(const QString& href);
 

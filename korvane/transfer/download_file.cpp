@@ -8,8 +8,8 @@
 #include <limits>
 #include <optional>
 
-#include "common/user_store.h"
 #include "common/text.h"
+#include "common/user_store.h"
 #include "korvane/transfer/header_fields.h"
 
 namespace korvane {

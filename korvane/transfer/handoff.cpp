@@ -11,19 +11,11 @@
 namespace korvane {
 namespace {
 
-enum Sub { kInfo = 0, kAddress = 1, kPageAddress = 5, kAltAddress = 6, kKind = 7 };
-
 std::string OneLine(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c == '\r' || c == '\n') c = ' ';
   return out;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 // The first `limit` characters of UTF-8 text (never cutting a character in two).
@@ -70,10 +62,10 @@ std::string LinkLine(std::string_view address, std::string_view title, std::stri
 }
 
 std::string HandOffLine(const ShownRow& row, std::mt19937& random) {
-  const std::string& address = row.sub[kAddress];
-  std::string info(Trimmed(row.sub[kInfo]));
+  const std::string& address = row.Address;
+  std::string info(Trimmed(row.Info));
   std::string suffix;
-  if (Lower(AddressExtension(address)) == ".mp3" && !info.empty()) suffix = " - " + info;
+  if (AsciiLowerCase(AddressExtension(address)) == ".mp3" && !info.empty()) suffix = " - " + info;
 
   std::string title = PaneRowTitle(row) + suffix;
   bool cut = false;
@@ -81,11 +73,11 @@ std::string HandOffLine(const ShownRow& row, std::mt19937& random) {
   if (cut) title = std::string(Trimmed(first));
   if (title.empty()) title = "Untitled";
 
-  std::string kind = row.sub[kKind].empty() ? std::string("-") : row.sub[kKind];
+  std::string kind = row.Kind.empty() ? std::string("-") : row.Kind;
   // A record the probe redirected carries the address to fetch in AltAddress.
-  const std::string& alt = row.sub[kAltAddress];
+  const std::string& alt = row.AltAddress;
   const std::string& handed = (alt.empty() || alt == "-") ? address : alt;
-  return LinkLine(handed, title, row.sub[kPageAddress], kind, random);
+  return LinkLine(handed, title, row.PageAddress, kind, random);
 }
 
 bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlaces& places) {
@@ -99,15 +91,16 @@ bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlac
   return true;
 }
 
-bool OpenDML(int rowIndex, std::string_view address, bool useDramlet, const std::vector<ShownRow>& shownLinks,
-             const HandOffPlaces& places, std::mt19937& random) {
+bool OpenPaneLink(int rowIndex, std::string_view address, bool useDramlet,
+                  const std::vector<ShownRow>& shownLinks, const HandOffPlaces& places,
+                  std::mt19937& random) {
   if (rowIndex >= 0 && useDramlet && static_cast<std::size_t>(rowIndex) < shownLinks.size())
     return HandToDownloader('1', HandOffLine(shownLinks[static_cast<std::size_t>(rowIndex)], random), places);
   if (!places.launcher) return false;
   return OpenInNewWindow(address, places.stateFolder, places.programFolder, *places.launcher);
 }
 
-std::string RunDMLName(std::string_view address, std::string_view linkTitle) {
+std::string BrowserDownloadName(std::string_view address, std::string_view linkTitle) {
   if (!linkTitle.empty()) return std::string(linkTitle);
   std::string_view s = address;
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
@@ -119,10 +112,12 @@ std::string RunDMLName(std::string_view address, std::string_view linkTitle) {
   return name.empty() ? std::string("untitled") : name;
 }
 
-bool RunDML(std::string_view address, std::string_view linkTitle, std::string_view currentPageAddress,
-            const HandOffPlaces& places, std::mt19937& random) {
+bool HandBrowserDownloadToDownloader(std::string_view address, std::string_view linkTitle,
+                                     std::string_view currentPageAddress, const HandOffPlaces& places,
+                                     std::mt19937& random) {
   return HandToDownloader(
-      '1', LinkLine(address, RunDMLName(address, linkTitle), currentPageAddress, "ator", random), places);
+      '1', LinkLine(address, BrowserDownloadName(address, linkTitle), currentPageAddress, "ator", random),
+      places);
 }
 
 bool OpenDownloader(const HandOffPlaces& places) { return HandToDownloader('2', "", places); }

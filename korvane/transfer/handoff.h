@@ -41,15 +41,16 @@ bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlac
 
 // The pane's click: a list row goes to Dramlet when it is used, anything else opens in a new
 // window.
-bool OpenDML(int rowIndex, std::string_view address, bool useDramlet, const std::vector<ShownRow>& shownLinks,
-             const HandOffPlaces& places, std::mt19937& random);
+bool OpenPaneLink(int rowIndex, std::string_view address, bool useDramlet,
+                  const std::vector<ShownRow>& shownLinks, const HandOffPlaces& places, std::mt19937& random);
 
-// The name RunDML hands over: the title of the page's link to the address when there is one,
-// else the last path part of the address up to its first point, or "untitled".
-std::string RunDMLName(std::string_view address, std::string_view linkTitle);
+// The name HandBrowserDownloadToDownloader hands over: the title of the page's link to the address when there
+// is one, else the last path part of the address up to its first point, or "untitled".
+std::string BrowserDownloadName(std::string_view address, std::string_view linkTitle);
 // The main browser's download of a torrent-like address goes to Dramlet.
-bool RunDML(std::string_view address, std::string_view linkTitle, std::string_view currentPageAddress,
-            const HandOffPlaces& places, std::mt19937& random);
+bool HandBrowserDownloadToDownloader(std::string_view address, std::string_view linkTitle,
+                                     std::string_view currentPageAddress, const HandOffPlaces& places,
+                                     std::mt19937& random);
 
 // The toolbar's downloader button: open Dramlet with nothing to do.
 bool OpenDownloader(const HandOffPlaces& places);

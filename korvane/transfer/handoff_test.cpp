@@ -10,10 +10,8 @@ namespace {
 
 ShownRow Row(std::string title, std::string info, std::string address, std::string alt = "-",
              std::string kind = "flv") {
-  ShownRow r;
-  r.caption = std::move(title);
-  r.sub = {std::move(info), address, "", "", "0", "http://vk.test/page", std::move(alt), std::move(kind)};
-  return r;
+  return ShownRow{std::move(title),      std::move(info), address,        "", "", "0",
+                  "http://vk.test/page", std::move(alt),  std::move(kind)};
 }
 
 struct Fields {
@@ -55,7 +53,7 @@ class HandOffTest : public ::testing::Test {
 TEST_F(HandOffTest, ListClickWithDramletWritesDDatAndStartsDramlet) {
   std::vector<ShownRow> rows = {Row("Clip", "", "http://cdn.test/a.flv"),
                                 Row("Moved", "", "http://cdn.test/final.flv", "http://cdn.test/first.flv")};
-  ASSERT_TRUE(OpenDML(0, "http://cdn.test/a.flv", true, rows, places, random));
+  ASSERT_TRUE(OpenPaneLink(0, "http://cdn.test/a.flv", true, rows, places, random));
   Fields f = Split(LinkLineOf('1'));
   EXPECT_EQ(f.token.find_first_not_of("012345678"), std::string::npos);
   EXPECT_EQ(f.address, "http://cdn.test/a.flv");
@@ -66,7 +64,7 @@ TEST_F(HandOffTest, ListClickWithDramletWritesDDatAndStartsDramlet) {
   EXPECT_EQ(launcher.started, std::vector<std::string>{"/opt/korvane/Dramlet"});
 
   // A redirected record hands over AltAddress, not the shown address.
-  ASSERT_TRUE(OpenDML(1, "http://cdn.test/final.flv", true, rows, places, random));
+  ASSERT_TRUE(OpenPaneLink(1, "http://cdn.test/final.flv", true, rows, places, random));
   EXPECT_EQ(Split(LinkLineOf('1')).address, "http://cdn.test/first.flv");
 }
 
@@ -74,7 +72,7 @@ TEST_F(HandOffTest, DramletOffOrNoRowOpensANewWindow) {
   std::vector<ShownRow> rows = {Row("Clip", "", "http://cdn.test/a.flv")};
   for (auto [index, dramlet] : {std::pair{0, false}, std::pair{-1, true}}) {
     launcher.started.clear();
-    ASSERT_TRUE(OpenDML(index, "http://cdn.test/a.flv?x=1", dramlet, rows, places, random));
+    ASSERT_TRUE(OpenPaneLink(index, "http://cdn.test/a.flv?x=1", dramlet, rows, places, random));
     EXPECT_EQ(ReadWholeFile(state / "data.dat").value_or(""), "http://cdn.test/a.flv?x=1\r\n");
     EXPECT_EQ(launcher.started, std::vector<std::string>{"/opt/korvane/korvane"});
   }
@@ -112,7 +110,7 @@ TEST_F(HandOffTest, TokenNeverOccursInsideAField) {
   EXPECT_EQ(f.address, "http://cdn.test/" + first + ".flv");
 }
 
-TEST_F(HandOffTest, RunDMLNamesAndTheDownloaderButton) {
+TEST_F(HandOffTest, BrowserDownloadNamesAndTheDownloaderButton) {
   struct Case {
     const char *address, *title, *name;
   } cases[] = {{"http://t.test/files/abc.torrent", "", "abc"},
@@ -120,9 +118,10 @@ TEST_F(HandOffTest, RunDMLNamesAndTheDownloaderButton) {
                {"http://t.test/part/download/", "", "untitled"},
                {"http://t.test/x.ator", "Named link", "Named link"},
                {"http://t.test/ .ator", "", "untitled"}};
-  for (const auto& c : cases) EXPECT_EQ(RunDMLName(c.address, c.title), c.name) << c.address;
+  for (const auto& c : cases) EXPECT_EQ(BrowserDownloadName(c.address, c.title), c.name) << c.address;
 
-  ASSERT_TRUE(RunDML("http://t.test/files/abc.torrent", "", "http://t.test/page", places, random));
+  ASSERT_TRUE(HandBrowserDownloadToDownloader("http://t.test/files/abc.torrent", "", "http://t.test/page",
+                                              places, random));
   Fields f = Split(LinkLineOf('1'));
   EXPECT_EQ(f.title, "abc");
   EXPECT_EQ(f.page, "http://t.test/page");

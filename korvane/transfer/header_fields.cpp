@@ -8,7 +8,6 @@
 namespace korvane {
 namespace {
 
-
 std::string_view LeadingDigits(std::string_view s) {
   std::size_t n = 0;
   while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;

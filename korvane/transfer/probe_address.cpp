@@ -13,10 +13,6 @@
 namespace korvane {
 namespace {
 
-bool IsMedia(std::string_view kind) {
-  return !kind.empty() && MediaKinds.find(";" + std::string(kind) + ";") != std::string_view::npos;
-}
-
 bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -50,7 +46,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     if (status >= 100 && status < 200) return line.size();
     ex->headersDone = true;
     // The body matters only for a 200 whose type is not already a media kind.
-    if (status != 200 || IsMedia(ContentTypeExt(ex->headers, ex->tables->mimLines))) {
+    if (status != 200 || IsMediaKind(ContentTypeExt(ex->headers, ex->tables->mimLines))) {
       ex->stoppedByUs = true;
       return 0;
     }
@@ -86,15 +82,9 @@ std::string SizeText(const std::string& digits) {
   return std::to_string(v);
 }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 ProbeOutcome Failed(const Exchange& ex, const ProbeTables& tables, const std::string& current) {
   std::string kind = ex.headersDone ? ContentTypeExt(ex.headers, tables.mimLines) : std::string();
-  return {std::string(UnknownSize), IsMedia(kind) ? kind : "-", current};
+  return {std::string(UnknownSize), IsMediaKind(kind) ? kind : "-", current};
 }
 
 }  // namespace
@@ -141,9 +131,9 @@ std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& ad
 
     std::string size = SizeText(ContentLength(ex.headers));
     std::string kind = ContentTypeExt(ex.headers, tables.mimLines);
-    if (!IsMedia(kind) && bodyRead) {
+    if (!IsMediaKind(kind) && bodyRead) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(ex.body.data());
-      if (LowerAscii(AddressExtension(current)) == ".ator") size = AtorSize(bytes, ex.body.size());
+      if (AsciiLowerCase(AddressExtension(current)) == ".ator") size = AtorSize(bytes, ex.body.size());
       std::string sniffed;
       try {
         sniffed = cachesearch::MatchSignature(HexOf(bytes, ex.body.size()), tables.signatureLines,

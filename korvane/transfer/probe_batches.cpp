@@ -15,7 +15,7 @@ std::vector<std::string> FormBatchKeys(const std::vector<std::string>& unprobedL
     const std::size_t count = std::min(size, n - start);
     std::string key = std::to_string(start) + "," + std::to_string(count) + "=";
     for (std::size_t r = start; r < start + count; ++r) {
-      key += unprobedLinks[r * LinkFieldCount + Address];
+      key += unprobedLinks[FieldLine(r, LinkField::Address)];
       key += FieldSeparator;
     }
     keys.push_back(std::move(key));

@@ -11,8 +11,8 @@ std::vector<std::string> Records(int n) {
   std::vector<std::string> lines;
   for (int k = 0; k < n; ++k) {
     std::vector<std::string> r(LinkFieldCount);
-    r[Address] = "http://m.test/" + std::to_string(k);
-    r[Size] = std::to_string(k);
+    r[FieldLine(0, LinkField::Address)] = "http://m.test/" + std::to_string(k);
+    r[FieldLine(0, LinkField::Size)] = std::to_string(k);
     lines.insert(lines.end(), r.begin(), r.end());
   }
   return lines;

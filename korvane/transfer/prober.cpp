@@ -39,7 +39,7 @@ void LinkListProbeTarget::RedrawPane() {
   view_.RestorePaneScroll();
 }
 
-TrdFileURL2::TrdFileURL2(std::uint32_t gen, std::string batchKey, std::string pages)
+ProbeBatchJob::ProbeBatchJob(std::uint32_t gen, std::string batchKey, std::string pages)
     : pageList(std::move(pages)), key(std::move(batchKey)), generation(gen) {
   auto comma = key.find(',');
   auto eq = key.find('=');
@@ -49,7 +49,7 @@ TrdFileURL2::TrdFileURL2(std::uint32_t gen, std::string batchKey, std::string pa
   }
 }
 
-void TrdFileURL2::Run(const ProbeSettings& settings, const StaleCheck& stale) {
+void ProbeBatchJob::Run(const ProbeSettings& settings, const StaleCheck& stale) {
   CurlHandle http(settings.http);
   if (stale() || !http.ok()) return;
   std::string_view list = addressList;
@@ -93,7 +93,7 @@ void Prober::Start(std::vector<std::string> unprobedLinks) {
 }
 
 void Prober::StartThread(Batch& batch) {
-  auto trd = std::make_shared<TrdFileURL2>(generation_.load(), batch.key);
+  auto job = std::make_shared<ProbeBatchJob>(generation_.load(), batch.key);
   const int id = nextId_++;
   batch.started = true;
   try {
@@ -104,14 +104,14 @@ void Prober::StartThread(Batch& batch) {
     UiThread* ui = &ui_;
     threads_[id] = std::thread([=, this] {
       LowerThisThreadsPriority();
-      StaleCheck stale = [&] { return closing->load() || generation->load() != trd->generation; };
+      StaleCheck stale = [&] { return closing->load() || generation->load() != job->generation; };
       try {
-        trd->Run(*settings, stale);
+        job->Run(*settings, stale);
       } catch (...) {
       }
       if (closing->load()) return;
-      ui->Post([alive, id, trd, this] {
-        if (alive.lock()) ThreadDone(id, trd);
+      ui->Post([alive, id, job, this] {
+        if (alive.lock()) FinishBatch(id, job);
       });
     });
   } catch (const std::exception&) {
@@ -121,7 +121,7 @@ void Prober::StartThread(Batch& batch) {
   }
 }
 
-void Prober::ThreadDone(int id, const std::shared_ptr<TrdFileURL2>& trd) {
+void Prober::FinishBatch(int id, const std::shared_ptr<ProbeBatchJob>& job) {
   if (auto it = threads_.find(id); it != threads_.end()) {
     // The worker posted this as its last step; it is about to end.
     if (it->second.get_id() == std::this_thread::get_id())
@@ -130,21 +130,22 @@ void Prober::ThreadDone(int id, const std::shared_ptr<TrdFileURL2>& trd) {
       it->second.join();
     threads_.erase(it);
   }
-  if (trd->generation != generation_.load() || batches_.empty()) return;
+  if (job->generation != generation_.load() || batches_.empty()) return;
 
-  if (auto key = ParseBatchKey(trd->key)) {
+  if (auto key = ParseBatchKey(job->key)) {
     std::vector<std::string> lines;
-    for (std::size_t k = 0; k < key->count && k < trd->sizes.size(); ++k) {
+    for (std::size_t k = 0; k < key->count && k < job->sizes.size(); ++k) {
       const std::size_t record = key->start + k;
       if ((record + 1) * LinkFieldCount > unprobed_.size()) break;
-      const std::size_t p = NumberOr0(unprobed_[record * LinkFieldCount + Size]);
-      const std::string& oldAddress = unprobed_[record * LinkFieldCount + Address];
-      const std::string& S = trd->sizes[k];
-      const std::string& F = trd->finals[k];
-      const std::string& K = trd->kinds[k];
-      target_.ApplyProbeResult(p, F, S, K);
+      // UnprobedLinks carries each record's position in PageLinks in its Size line.
+      const std::size_t position = NumberOr0(unprobed_[FieldLine(record, LinkField::Size)]);
+      const std::string& oldAddress = unprobed_[FieldLine(record, LinkField::Address)];
+      const std::string& size = job->sizes[k];
+      const std::string& finalAddress = job->finals[k];
+      const std::string& kind = job->kinds[k];
+      target_.ApplyProbeResult(position, finalAddress, size, kind);
       std::string line = oldAddress;
-      for (const std::string* field : {F == "-" ? &oldAddress : &F, &S, &K}) {
+      for (const std::string* field : {finalAddress == "-" ? &oldAddress : &finalAddress, &size, &kind}) {
         line += FieldSeparator;
         line += *field;
       }
@@ -154,7 +155,7 @@ void Prober::ThreadDone(int id, const std::shared_ptr<TrdFileURL2>& trd) {
   }
 
   for (auto it = batches_.begin(); it != batches_.end(); ++it) {
-    if (it->key != trd->key) continue;
+    if (it->key != job->key) continue;
     target_.RedrawPane();
     batches_.erase(it);
     for (auto& b : batches_)

@@ -1,7 +1,8 @@
 #pragma once
-// Probing the current link list: at most three TrdFileURL2 workers at a time, one batch each,
-// results handed back on the UI thread (ThreadDone; the UiThread must queue what workers post) and remembered
-// in the probe cache. A worker stops, and its results are dropped, once the list's generation has moved on.
+// Probing the current link list: at most three ProbeBatchJob workers at a time, one batch each,
+// results handed back on the UI thread (FinishBatch; the UiThread must queue what workers post) and
+// remembered in the probe cache. A worker stops, and its results are dropped, once the list's generation has
+// moved on.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -19,7 +20,7 @@ namespace korvane {
 class LinkList;
 class LinkListView;
 
-// What ThreadDone changes; called on the UI thread only.
+// What FinishBatch changes; called on the UI thread only.
 class ProbeTarget {
  public:
   virtual ~ProbeTarget() = default;
@@ -52,9 +53,9 @@ struct ProbeSettings {
 };
 
 // One batch's worker state. The page list is carried for the batch but not used by the probe.
-class TrdFileURL2 {
+class ProbeBatchJob {
  public:
-  TrdFileURL2(std::uint32_t generation, std::string key, std::string pageList = {});
+  ProbeBatchJob(std::uint32_t generation, std::string key, std::string pageList = {});
 
   std::uint16_t count = 0;
   std::string addressList;
@@ -92,7 +93,7 @@ class Prober {
     bool started = false;
   };
   void StartThread(Batch& batch);
-  void ThreadDone(int id, const std::shared_ptr<TrdFileURL2>& trd);
+  void FinishBatch(int id, const std::shared_ptr<ProbeBatchJob>& job);
 
   ProbeTarget& target_;
   ProbeGenerationCounter& generation_;

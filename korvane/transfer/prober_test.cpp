@@ -34,8 +34,8 @@ std::vector<std::string> Unprobed(const std::vector<std::string>& addresses,
   std::vector<std::string> lines;
   for (std::size_t k = 0; k < addresses.size(); ++k) {
     std::vector<std::string> r(LinkFieldCount);
-    r[Address] = addresses[k];
-    r[Size] = std::to_string(positions[k]);
+    r[FieldLine(0, LinkField::Address)] = addresses[k];
+    r[FieldLine(0, LinkField::Size)] = std::to_string(positions[k]);
     lines.insert(lines.end(), r.begin(), r.end());
   }
   return lines;

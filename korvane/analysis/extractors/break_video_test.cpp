@@ -49,7 +49,8 @@ TEST(Break, OneEntryPerQuality) {
     p.texts.source = c.source;
     ExtractBreak(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
-    EXPECT_EQ(p.links.LinkListState, c.entries.empty() ? -1 : 2) << c.name;
+    EXPECT_EQ(p.links.State(), c.entries.empty() ? LinkListState::Untouched : LinkListState::Filled)
+        << c.name;
   }
 }
 

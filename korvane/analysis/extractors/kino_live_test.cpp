@@ -22,7 +22,7 @@ TEST(KinoLive, PlayerFileInMarkupIsOneEntry) {
       "</DIV>";
   ExtractKinoLive(p.analysis);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Film \xC2\xBB Site", "", "http://host.example/f.flv"}}));
-  EXPECT_EQ(p.links.LinkListState, 2);
+  EXPECT_EQ(p.links.State(), LinkListState::Filled);
   EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << "shown at once";
   EXPECT_TRUE(p.secondary.requests.empty());
 }
@@ -92,7 +92,7 @@ TEST(KinoLive, PlaylistOfAPageLeftBehindIsIgnored) {
   p.analysis.XmlRequestPage = "http://kino-live.org/films/41-other.html";
   ReadKinoLivePlaylist(p.analysis, R"({"comment":"A","file":"http://h.example/a.flv"})");
   EXPECT_TRUE(p.Entries().empty());
-  EXPECT_EQ(p.links.LinkListState, -1);
+  EXPECT_EQ(p.links.State(), LinkListState::Untouched);
 }
 
 TEST(KinoLive, CompletedPageRunsThroughTheRegistry) {

@@ -56,7 +56,8 @@ struct TestPage {
   std::vector<std::pair<std::string, std::string>> TitlesAndAddresses() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (std::size_t i = 0; i < links.PageLinks.RecordCount(); ++i)
-      out.emplace_back(links.PageLinks.Field(i, Title), links.PageLinks.Field(i, Address));
+      out.emplace_back(links.PageLinks.Field(i, LinkField::Title),
+                       links.PageLinks.Field(i, LinkField::Address));
     return out;
   }
 

@@ -51,7 +51,7 @@ TEST(MailRuPlayer, ReachedTwoSecondsAfterAMailPageCompletes) {
   EXPECT_TRUE(page.Entries().empty());
   page.clock.RunUntilIdle(page.analysis);
   EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Группа - Песня", kFile)});
-  EXPECT_EQ(page.links.LinkListState, 2);
+  EXPECT_EQ(page.links.State(), LinkListState::Filled);
 }
 
 }  // namespace

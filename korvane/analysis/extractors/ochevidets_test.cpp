@@ -29,7 +29,8 @@ TEST(Ochevidets, PlayerSettingsGiveOneEntry) {
     p.texts.body = c.body;
     ExtractOchevidets(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
-    EXPECT_EQ(p.links.LinkListState, c.entries.empty() ? -1 : 2) << c.name;
+    EXPECT_EQ(p.links.State(), c.entries.empty() ? LinkListState::Untouched : LinkListState::Filled)
+        << c.name;
   }
 }
 

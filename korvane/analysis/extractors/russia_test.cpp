@@ -41,7 +41,7 @@ TEST(Russia, OneEntryPerVideoFormat) {
   ReadRussiaDocument(p.analysis, document);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Дискуссия [HQ]", "", "http://media.russia.ru/d1_hq.mp4"},
                                              {"Дискуссия [LQ]", "", "http://media.russia.ru/d1_lq.flv"}}));
-  EXPECT_EQ(p.links.LinkListState, 2);
+  EXPECT_EQ(p.links.State(), LinkListState::Filled);
 }
 
 TEST(Russia, FormatWithoutClosingTagEndsTheList) {

@@ -41,8 +41,7 @@ void HandleSniffedMedia(PageAnalysis& page) {
     const std::string& first = store.Field(0, LinkField::PageAddress);
     if (first != page.CurrentPageAddress && !SiteMatches("vimeo", first)) store.Clear();
   }
-  list.PreviousLinkListState = list.LinkListState;
-  list.LinkListState = 2;
+  list.MarkChanged();
 
   const SniffedMedia report = page.Sniffed;
   const bool sizeWasEmpty = report.SniffedSize.empty();

@@ -46,7 +46,7 @@ TEST(SniffedMedia, SizeAndKindDecideWhatIsListed) {
     BrowserPage p("http://example.com/page");
     p.texts.title = "Page";
     Report(p, "http://cdn.example.com/m/1." + c.kind, c.size, c.kind);
-    EXPECT_EQ(p.links.LinkListState, 2) << c.name;
+    EXPECT_EQ(p.links.State(), LinkListState::Filled) << c.name;
     if (!c.listed) {
       EXPECT_TRUE(p.Entries().empty()) << c.name;
       EXPECT_TRUE(p.Seeds().empty()) << c.name;

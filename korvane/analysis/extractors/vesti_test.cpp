@@ -53,7 +53,7 @@ TEST(Vesti, ReachedTwoSecondsAfterTheVestiPageCompletes) {
   EXPECT_TRUE(page.Entries().empty());
   page.clock.RunUntilIdle(page.analysis);
   EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Вести", Clip("351278"))});
-  EXPECT_EQ(page.links.LinkListState, 2);
+  EXPECT_EQ(page.links.State(), LinkListState::Filled);
 }
 
 }  // namespace

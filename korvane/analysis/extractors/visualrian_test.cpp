@@ -21,7 +21,7 @@ TEST(VisualRian, PlaylistBecomesTheFileAddress) {
   // The refresh takes the seeded kind for the entry.
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Парад", "", address, "", "99000000000", "flv"}}));
   EXPECT_EQ(p.Seeds(), (std::vector<std::string>{address + "|-|99000000000|flv"}));
-  EXPECT_EQ(p.links.LinkListState, 2);
+  EXPECT_EQ(p.links.State(), LinkListState::Filled);
 }
 
 TEST(VisualRian, NoPlaylistNoEntry) {

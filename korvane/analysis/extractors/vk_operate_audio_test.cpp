@@ -99,7 +99,7 @@ TEST(VkOperateAudio, PageIsAnalysedOnceAfterItsTimer) {
   EXPECT_TRUE(page.links.PageLinks.Empty());
   page.clock.RunUntilIdle(page.analysis);
   EXPECT_EQ(page.links.PageLinks.RecordCount(), 2u);
-  EXPECT_EQ(page.links.LinkListState, 2);
+  EXPECT_EQ(page.links.State(), LinkListState::Filled);
 
   page.analysis.DocumentComplete(true);
   page.clock.RunUntilIdle(page.analysis);

@@ -102,7 +102,7 @@ void StoreYandexTracks(PageAnalysis& page, std::string_view text) {
   const auto tracks = TracksOfPage(text);
   if (!tracks) return;
   StoreTracksInCash(CashFilePath(page), *tracks);
-  page.Links().LinkListState = 2;
+  page.Links().MarkFilled();
 }
 
 std::string YandexTrackTitle(const std::string& cashPath, std::string_view pageTitle,

@@ -69,7 +69,7 @@ TEST(YandexTracks, StoredTracksAreReadBackAsTitles) {
       "{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," + Track("12", "Кино", "Звезда", "78") + "]}",
       12);
   EXPECT_TRUE(p.Entries().empty()) << "storing adds no entry";
-  EXPECT_EQ(p.links.LinkListState, 2);
+  EXPECT_EQ(p.links.State(), LinkListState::Filled);
   EXPECT_EQ(*ReadWholeFile(dir.Cash()),
             "[12]\nid=Кино" + FS + "Звезда" + FS + "78\n[11]\nid=Ария" + FS + "Штиль" + FS + "77\n")
       << "each new entry goes to the top";

@@ -135,8 +135,8 @@ class LinksPaneTest : public QObject {
     auto& links = w->Host().Links();
     const bool probed = QTest::qWaitFor(
         [&] {
-          return links.AllShownLinks.size() == 2 && !links.AllShownLinks[0].sub[3].empty() &&
-                 !links.AllShownLinks[1].sub[3].empty() && w->Pane().Probes().Idle() && !PaneOf(w)->Loading();
+          return links.AllShownLinks.size() == 2 && !links.AllShownLinks[0].Size.empty() &&
+                 !links.AllShownLinks[1].Size.empty() && w->Pane().Probes().Idle() && !PaneOf(w)->Loading();
         },
         20000);
     return probed ? w : nullptr;
@@ -174,7 +174,7 @@ class LinksPaneTest : public QObject {
     const auto& row = w->Host().Links().ShownLinks[0];
     const std::vector<std::string> expected = {Media("/m/one.mp3"), "1", "Artist - One",
                                                ServePlaylist().toStdString(),
-                                               row.sub[7].empty() ? "-" : row.sub[7]};
+                                               row.Kind.empty() ? "-" : row.Kind};
     QCOMPARE(HandOffFields(ReadFile(dat)), expected);
 
     // With it off, the entry opens in a new window.
@@ -229,7 +229,7 @@ class LinksPaneTest : public QObject {
     // Clearing shows the empty-pane page.
     w->findChild<QAction*>(QStringLiteral("N22"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(PaneHtml(w).contains(QStringLiteral("F.A.Q</a>.")), 10000);
-    QCOMPARE(links.LinkListState, 0);
+    QCOMPARE(links.State(), LinkListState::Emptied);
   }
 
   void thousandsOfLinksStillShow() {
@@ -241,7 +241,7 @@ class LinksPaneTest : public QObject {
     for (int i = 0; i < n; ++i)
       links.AddMediaLink(title, "", "http://media.test/" + std::to_string(i) + ".flv", "", "", "about:blank",
                          "-", "", true);
-    links.UpdateMemo(links.LinkListState);
+    links.RefreshInCurrentState();
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 30000);
     QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), n);
     QCOMPARE(
@@ -256,7 +256,7 @@ class LinksPaneTest : public QObject {
     for (int i = 0; i < 200; ++i)
       links.AddMediaLink("t" + std::to_string(i), "", "http://media.test/" + std::to_string(i) + ".flv", "",
                          "", "about:blank", "-", "", true);
-    links.UpdateMemo(links.LinkListState);
+    links.RefreshInCurrentState();
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
     PaneEval(w, QStringLiteral("window.scrollTo(0, 700); 0"));
     QTRY_VERIFY_WITH_TIMEOUT(PaneOf(w)->page()->scrollPosition().y() > 600, 5000);
@@ -282,7 +282,7 @@ class LinksPaneTest : public QObject {
     for (const auto& [name, size] : rows)
       links.AddMediaLink(name, "", std::string("http://media.test/") + name + ".flv", "", size, "about:blank",
                          "-", "flv", true);
-    links.UpdateMemo(links.LinkListState);
+    links.RefreshInCurrentState();
     auto hrefOf = [w](int n) {
       return PaneEval(w, QStringLiteral("document.getElementById('lst%1').getAttribute('href')").arg(n))
           .toString();

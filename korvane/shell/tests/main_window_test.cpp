@@ -210,7 +210,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(links.PageLinks.Field(0, LinkField::Address),
              std::string("http://cs4567.vkontakte.ru/u890/audio/abcdef.mp3"));
     QCOMPARE(links.PageLinks.Field(0, LinkField::Title), std::string("Artist"));
-    QCOMPARE(links.LinkListState, 2);
+    QCOMPARE(links.State(), LinkListState::Filled);
 
     w->Navigate(At("www.youtube.test", "/watch.html").toStdString());
     QTRY_COMPARE_WITH_TIMEOUT(links.PageLinks.RecordCount(), std::size_t(2), 15000);
@@ -220,7 +220,7 @@ class MainWindowTest : public QObject {
     // A page no service claims drops the other page's entries as soon as it completes.
     w->Navigate(At("plain.test", "/blank.html").toStdString());
     QTRY_VERIFY_WITH_TIMEOUT(links.PageLinks.Empty(), 5000);
-    QCOMPARE(links.LinkListState, 0);
+    QCOMPARE(links.State(), LinkListState::Emptied);
   }
 
   void outdatedBrowserNoticeIsHidden() {
