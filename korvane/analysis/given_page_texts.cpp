@@ -1,7 +1,8 @@
 #include "korvane/analysis/given_page_texts.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "common/text.h"
 
 namespace korvane {
 
@@ -23,15 +24,6 @@ std::string SourceLinesOf(std::string_view source) {
 }
 
 namespace {
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (Lower(text[at + i]) != word[i]) return false;
-  return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -59,7 +51,7 @@ std::string IdOfTag(std::string_view tag) {
         value = tag.substr(valueStart, i - valueStart);
       }
     }
-    if (name.size() == 2 && Lower(name[0]) == 'i' && Lower(name[1]) == 'd') return std::string(value);
+    if (name.size() == 2 && StartsWithNoCase(name, "id")) return std::string(value);
     if (name.empty()) ++i;
   }
   return {};
@@ -90,7 +82,7 @@ std::vector<std::string> DivIdsOf(std::string_view markup) {
   std::size_t at = 0;
   while ((at = markup.find('<', at)) != std::string_view::npos) {
     ++at;
-    if (!StartsWithNoCase(markup, at, "div")) continue;
+    if (!StartsWithNoCase(markup.substr(at), "div")) continue;
     const std::size_t afterName = at + 3;
     if (afterName < markup.size() && !IsBlank(markup[afterName]) && markup[afterName] != '>' &&
         markup[afterName] != '/')

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/text.h"
 #include "korvane/analysis/extractors.h"
 #include "korvane/analysis/service_hosts.h"
-#include "common/text.h"
 
 namespace korvane {
 
@@ -14,14 +14,6 @@ namespace {
 LinkListView& NoPane() {
   static LinkListView none;
   return none;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool Contains(std::string_view text, std::string_view marker) {
-  return text.find(marker) != std::string_view::npos;
 }
 
 // An address on a service's web host, with or without the "www." its pages are also served on.
@@ -115,7 +107,7 @@ void PageAnalysis::TitleChanged() {
 }
 
 void PageAnalysis::CommandStateChanged() {
-  if (StartsWith(CurrentPageAddress, "http://")) timers_.Start("SetTmrCodeTmr", kSetTmrCodeIntervalMs);
+  if (CurrentPageAddress.starts_with("http://")) timers_.Start("SetTmrCodeTmr", kSetTmrCodeIntervalMs);
 }
 
 void PageAnalysis::DownloadComplete() { timers_.Start("SetTmrCodeTmr", kSetTmrCodeIntervalMs); }

@@ -5,23 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "korvane/analysis/extractors/marker_scan.h"
 #include "common/text.h"
+#include "korvane/analysis/extractors/marker_scan.h"
 
-// In a namespace of their own: other extractor files keep their own small helpers.
+// In a namespace of their own: other extractor files keep their own small helpers. Presence of
+// a marker is common/text.h's Contains: every marker these files test is a non-empty literal
+// (or one joined to such a literal), so its "an empty part is contained" never comes into play.
 namespace korvane::cut {
-
-inline bool Contains(std::string_view text, std::string_view marker) {
-  return !marker.empty() && text.find(marker) != std::string_view::npos;
-}
-
-inline bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-inline bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 // The trimmed text between the first `after` and the `before` that follows it; empty when
 // either is missing.

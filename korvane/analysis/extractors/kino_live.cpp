@@ -23,7 +23,7 @@ void ExtractKinoLive(PageAnalysis& page) {
   // SetID from taking the page for a player file.
   const std::string lines = page.Page().DocumentSourceLines();
   std::string_view list = TextBefore(TextAfter(lines, "&amp;pl="), "\"");
-  if (!EndsWith(list, ".txt")) list = {};
+  if (!list.ends_with(".txt")) list = {};
   RequestSecondaryDocument(page, 1, std::string(list));
 }
 

@@ -39,7 +39,7 @@ std::string MediaTitle(PageAnalysis& page, std::string_view address) {
   const std::string pageTitle = page.Page().DocumentTitle();
   const std::string& current = page.CurrentPageAddress;
   if (SiteMatches("vkontakte", current)) {
-    if (EndsWith(address, ".mp3")) return pageTitle;
+    if (address.ends_with(".mp3")) return pageTitle;
     return VkVideoTitle(page.Page().BodyMarkup(), pageTitle);
   }
   if (SiteMatches("music.yandex", current)) return YandexTrackTitle(CashFilePath(page), pageTitle, address);

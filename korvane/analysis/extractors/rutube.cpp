@@ -22,7 +22,7 @@ void RequestRutube(PageAnalysis& page) {
 void ReadRutubeDocument(PageAnalysis& page, std::string_view text) {
   if (!IsAwaitedDocument(page, text, "<![CDATA[ ")) return;
   const std::string_view address = Between(text, "<![CDATA[ ", " ");
-  if (!StartsWith(address, "http://")) return;
+  if (!address.starts_with("http://")) return;
   page.Add(page.Page().DocumentTitle(), {}, address);
   page.MarkAndRefresh();
 }

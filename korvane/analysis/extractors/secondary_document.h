@@ -17,7 +17,7 @@ inline void RequestSecondaryDocument(PageAnalysis& page, int tag, const std::str
 
 // True when the document holds its marker and the user is still on the page that asked.
 inline bool IsAwaitedDocument(const PageAnalysis& page, std::string_view text, std::string_view marker) {
-  return cut::Contains(text, marker) && page.XmlRequestPage == page.CurrentPageAddress;
+  return Contains(text, marker) && page.XmlRequestPage == page.CurrentPageAddress;
 }
 
 }  // namespace korvane

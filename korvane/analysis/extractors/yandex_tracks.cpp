@@ -16,19 +16,6 @@ using namespace cut;
 
 namespace {
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
@@ -102,8 +89,7 @@ std::vector<std::string> MergeCashLines(std::vector<std::string> lines,
 
 bool StoreTracksInCash(const std::string& path, const std::vector<YandexTrack>& tracks) {
   if (path.empty()) return false;
-  const auto text = ReadWholeFile(path);
-  auto lines = MergeCashLines(text ? SplitLines(*text) : std::vector<std::string>{}, tracks);
+  auto lines = MergeCashLines(ReadLines(path).value_or(std::vector<std::string>{}), tracks);
   return WriteFileAtomic(path, JoinLines(lines));
 }
 
