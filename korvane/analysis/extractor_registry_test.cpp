@@ -19,8 +19,9 @@ TEST(BuiltInServiceTables, EveryEntryHasWhatItsTableUses) {
     EXPECT_FALSE(service->label.empty()) << service->name;
     if (service->onComplete == OnComplete::StartTimer)
       EXPECT_FALSE(service->timer.name.empty()) << service->name;
-    if (service->onComplete == OnComplete::Walk || service->timer.runs == TimerRuns::Walk)
+    if (service->onComplete == OnComplete::Walk || service->timer.runs == TimerRuns::Walk) {
       EXPECT_TRUE(service->walk) << service->name;
+    }
   }
   for (const MarkerRow* row : tables.markerRows) {
     EXPECT_TRUE(row->recognises) << row->name;
@@ -37,8 +38,9 @@ TEST(BuiltInServiceTables, TimersAndReportedDocumentsAreToldApart) {
   for (const auto& table : {tables.siteTimers, tables.documentWalkers})
     for (const Service* service : table) {
       if (!seen.insert(service).second) continue;
-      if (!service->timer.name.empty())
+      if (!service->timer.name.empty()) {
         EXPECT_TRUE(timers.insert(service->timer.name).second) << service->timer.name;
+      }
       for (const SecondaryDocument* document : service->documents) {
         EXPECT_TRUE(document->read) << document->name;
         EXPECT_TRUE(reported.insert(document->reportedTag).second) << document->name;

@@ -25,7 +25,7 @@ using TitleRule = std::string (*)(PageAnalysis& page, std::string_view address, 
 // itself, and the loaded text goes to its reader: requests and readers pair by the named
 // object, never by a number.
 struct SecondaryDocument {
-  std::string_view name;
+  std::string_view name = {};
   // What korvane-cli prints for the request; unique among the services.
   int reportedTag = 0;
   DocumentReader read = nullptr;
@@ -33,7 +33,7 @@ struct SecondaryDocument {
 
 // One row of the recogniser that runs over the analysed page text.
 struct MarkerRow {
-  std::string_view name;
+  std::string_view name = {};
   bool (*recognises)(const PageAnalysis& page, std::string_view text) = nullptr;
   TextExtractor extract = nullptr;
   // A row's extractor starts from an empty list unless it adds to what the page already listed.
@@ -59,7 +59,7 @@ enum class TimerRuns {
 
 // A one-shot timer of a service.
 struct ServiceTimer {
-  std::string_view name;  // empty: the service has no timer
+  std::string_view name = {};  // empty: the service has no timer
   int intervalMs = 0;
   PageText reads = PageText::BodyMarkup;
   TimerRuns runs = TimerRuns::Analysis;
@@ -77,14 +77,14 @@ enum class OnComplete {
 };
 
 struct Service {
-  std::string_view name;
+  std::string_view name = {};
   // Pages of the service are those whose host SiteMatches this label.
-  std::string_view label;
-  ServiceTimer timer;
+  std::string_view label = {};
+  ServiceTimer timer = {};
   OnComplete onComplete = OnComplete::Walk;
   PageExtractor walk = nullptr;
-  std::span<const MarkerRow* const> rows;
-  std::span<const SecondaryDocument* const> documents;
+  std::span<const MarkerRow* const> rows = {};
+  std::span<const SecondaryDocument* const> documents = {};
   TitleRule title = nullptr;
 };
 
