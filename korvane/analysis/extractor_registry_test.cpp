@@ -17,8 +17,9 @@ TEST(BuiltInServiceTables, EveryEntryHasWhatItsTableUses) {
   }
   for (const Service* service : tables.documentWalkers) {
     EXPECT_FALSE(service->label.empty()) << service->name;
-    if (service->onComplete == OnComplete::StartTimer)
+    if (service->onComplete == OnComplete::StartTimer) {
       EXPECT_FALSE(service->timer.name.empty()) << service->name;
+    }
     if (service->onComplete == OnComplete::Walk || service->timer.runs == TimerRuns::Walk) {
       EXPECT_TRUE(service->walk) << service->name;
     }
