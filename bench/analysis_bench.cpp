@@ -7,17 +7,10 @@
 
 #include <string>
 
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/sim_clock.h"
+#include "korvane/analysis/page_session.h"
 
 namespace korvane {
 namespace {
-
-class NoSecondary : public SecondaryDocuments {
- public:
-  void Request(int, const std::string&) override {}
-};
 
 std::string PlainPage(std::size_t bytes) {
   const std::string row =
@@ -42,14 +35,9 @@ std::string NearMissPage(std::size_t bytes) {
 template <std::string (*Make)(std::size_t)>
 void BM_SetIdWithoutMarkers(benchmark::State& state) {
   const std::string text = Make(static_cast<std::size_t>(state.range(0)));
-  ProbeCache cache;
-  ProbeGenerationCounter generation{0};
-  LinkListView pane;
-  LinkList links(cache, generation, pane);
-  GivenPageTexts page;
-  SimClock clock;
-  NoSecondary secondary;
-  PageAnalysis analysis(links, page, clock, secondary, pane);
+  SimulatedPageSession<> session;
+  LinkList& links = session.Links();
+  PageAnalysis& analysis = session.Analysis();
   analysis.CurrentPageAddress = "http://kino-live.org/film.html";  // row 1 tests the text too
   for (auto _ : state) {
     analysis.SetID(text);

@@ -14,15 +14,9 @@
 #include <string>
 
 #include "korvane/analysis/extractors/yandex_tracks.h"
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/sim_clock.h"
+#include "korvane/analysis/page_session.h"
 
 namespace {
-
-struct NoSecondary : korvane::SecondaryDocuments {
-  void Request(int, const std::string&) override {}
-};
 
 std::string VPleerBody(int rows) {
   std::string page = "<UL>";
@@ -95,18 +89,12 @@ void Analyse(benchmark::State& state, const char* address, bool body,
   const std::string text = make(static_cast<int>(state.range(0)));
   std::size_t entries = 0;
   for (auto _ : state) {
-    korvane::ProbeCache cache;
-    korvane::ProbeGenerationCounter generation{0};
-    korvane::LinkListView view;
-    korvane::LinkList links(cache, generation, view);
-    korvane::GivenPageTexts texts;
+    korvane::SimulatedPageSession<> session;
+    korvane::GivenPageTexts& texts = session.Given();
     (body ? texts.body : texts.source) = text;
-    korvane::SimClock clock;
-    NoSecondary secondary;
-    korvane::PageAnalysis analysis(links, texts, clock, secondary);
-    analysis.CurrentPageAddress = address;
-    analysis.DocumentComplete(true);
-    entries = links.PageLinks.RecordCount();
+    session.Analysis().CurrentPageAddress = address;
+    session.Analysis().DocumentComplete(true);
+    entries = session.Links().PageLinks.RecordCount();
   }
   state.counters["entries"] = static_cast<double>(entries);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

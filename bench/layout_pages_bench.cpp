@@ -8,15 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/sim_clock.h"
+#include "korvane/analysis/page_session.h"
 
 namespace {
-
-struct NoSecondary : korvane::SecondaryDocuments {
-  void Request(int, const std::string&) override {}
-};
 
 std::string AudioSongPage(int rows) {
   std::string page = "<BODY><DIV id=audios>";
@@ -85,14 +79,9 @@ std::string Repeat(const std::string& head, const std::string& row, int rows) {
 
 void Analyse(benchmark::State& state, const std::string& address, const std::string& page,
              std::size_t expectedPerRow) {
-  korvane::ProbeCache cache;
-  korvane::ProbeGenerationCounter generation{0};
-  korvane::LinkListView view;
-  korvane::LinkList links(cache, generation, view);
-  korvane::GivenPageTexts texts;
-  korvane::SimClock clock;
-  NoSecondary secondary;
-  korvane::PageAnalysis analysis(links, texts, clock, secondary);
+  korvane::SimulatedPageSession<> session;
+  korvane::LinkList& links = session.Links();
+  korvane::PageAnalysis& analysis = session.Analysis();
   analysis.CurrentPageAddress = address;
   for (auto _ : state) {
     analysis.SetID(page);

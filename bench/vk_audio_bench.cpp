@@ -5,15 +5,9 @@
 
 #include <string>
 
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/sim_clock.h"
+#include "korvane/analysis/page_session.h"
 
 namespace {
-
-struct NoSecondary : korvane::SecondaryDocuments {
-  void Request(int, const std::string&) override {}
-};
 
 std::string AudioPage(int rows) {
   std::string page = "<BODY><DIV id=audios><TABLE><TBODY>\r\n";
@@ -33,14 +27,9 @@ std::string AudioPage(int rows) {
 
 void BM_VkAudioPage(benchmark::State& state) {
   const std::string page = AudioPage(static_cast<int>(state.range(0)));
-  korvane::ProbeCache cache;
-  korvane::ProbeGenerationCounter generation{0};
-  korvane::LinkListView view;
-  korvane::LinkList links(cache, generation, view);
-  korvane::GivenPageTexts texts;
-  korvane::SimClock clock;
-  NoSecondary secondary;
-  korvane::PageAnalysis analysis(links, texts, clock, secondary);
+  korvane::SimulatedPageSession<> session;
+  korvane::LinkList& links = session.Links();
+  korvane::PageAnalysis& analysis = session.Analysis();
   analysis.CurrentPageAddress = "http://vkontakte.ru/audio.php?id=8901234";
   for (auto _ : state) {
     analysis.SetID(page);

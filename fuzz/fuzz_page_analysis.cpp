@@ -8,19 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
+#include <algorithm>
+
+#include "korvane/analysis/page_session.h"
 #include "korvane/analysis/service_hosts.h"
-#include "korvane/analysis/sim_clock.h"
 
 namespace korvane {
 namespace {
 
 class Secondary : public SecondaryDocuments {
  public:
-  std::vector<int> tags;
-  void Request(int tag, const std::string&) override { tags.push_back(tag); }
+  std::vector<const SecondaryDocument*> documents;
+  void Request(const SecondaryDocument& document, const std::string&) override {
+    documents.push_back(&document);
+  }
 };
 
 // Extractors keep files (cashN.ini) and flush them; memory-backed storage keeps that cheap.
@@ -46,26 +47,46 @@ std::vector<std::string> Addresses() {
   for (const char* label : {"vkontakte", "mail", "buffa", "youtube", "music.yandex", "vimeo", "vesti",
                             "twitvid", "weborama", "facebook"})
     out.push_back(std::string("http://www.") + label + ".ru/page?id=1");
-  for (const auto& row : BuiltInExtractorTables().services)
-    out.push_back("http://www." + std::string(row.label) + ".com/video/1");
+  for (const Service* service : BuiltInServiceTables().documentWalkers)
+    out.push_back("http://www." + std::string(service->label) + ".com/video/1");
+  return out;
+}
+
+template <typename T>
+void AddOnce(std::vector<const T*>& list, const T* item) {
+  if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// Every marker row, the table's and those only a service's timer runs.
+std::vector<const MarkerRow*> Rows() {
+  const ServiceTables& tables = BuiltInServiceTables();
+  std::vector<const MarkerRow*> out;
+  for (const MarkerRow* row : tables.markerRows) AddOnce(out, row);
+  for (const auto& table : {tables.siteTimers, tables.documentWalkers, tables.titleRules})
+    for (const Service* service : table) {
+      for (const MarkerRow* row : service->rows) AddOnce(out, row);
+      AddOnce(out, service->timer.ownRow);
+    }
+  return out;
+}
+
+std::vector<const SecondaryDocument*> Documents() {
+  std::vector<const SecondaryDocument*> out;
+  for (const Service* service : BuiltInServiceTables().documentWalkers)
+    for (const SecondaryDocument* document : service->documents) AddOnce(out, document);
   return out;
 }
 
 struct Run {
-  ProbeCache cache;
-  ProbeGenerationCounter generation{0};
-  LinkListView pane;
-  LinkList links{cache, generation, pane};
-  GivenPageTexts page;
-  SimClock clock;
-  Secondary secondary;
-  PageAnalysis analysis{links, page, clock, secondary, pane};
+  SimulatedPageSession<Secondary> session;
+  PageAnalysis& analysis = session.Analysis();
+  SimClock& clock = session.Simulated();
 
   Run(const std::string& address, const std::string& text) {
-    analysis.CurrentPageAddress = address;
-    analysis.CommandStateAddress = address;
-    analysis.ProgramFolder = analysis.StateFolder = StateFolderOnce();
+    session.Open(address);
+    session.KeepFilesIn(StateFolderOnce());
     analysis.FacebookVideoStart = true;  // as a window started for a Facebook video
+    GivenPageTexts& page = session.Given();
     page.body = page.source = page.frames = page.title = text;
     page.divIds = DivIdsOf(text);
   }
@@ -83,13 +104,15 @@ void Quietly(Fn&& fn) {
 }  // namespace korvane
 
 // The first byte chooses what runs, so each execution stays short and the fuzzer learns which
-// choice a text belongs to: the whole road of a completed page on one address, or one extractor
-// or secondary handler on its own.
+// choice a text belongs to: the whole road of a completed page on one address, or one marker
+// row's extractor, document walk or secondary document reader on its own.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane;
   static const std::vector<std::string> addresses = Addresses();
+  static const std::vector<const MarkerRow*> rows = Rows();
+  static const std::vector<const SecondaryDocument*> documents = Documents();
   if (size == 0) return 0;
-  const ExtractorTables& tables = BuiltInExtractorTables();
+  const ServiceTables& tables = BuiltInServiceTables();
   std::size_t choice = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -97,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run run(addresses[choice], text);
     run.analysis.DocumentComplete(true);
     run.clock.RunUntilIdle(run.analysis, 100);
-    for (int tag : run.secondary.tags) run.analysis.SecondaryDocumentComplete(tag, text);
+    for (const SecondaryDocument* document : run.session.Requests().documents)
+      run.analysis.SecondaryDocumentComplete(*document, text);
     run.analysis.Sniffed = {text, text, text};
     run.analysis.TimerFired("MVTmr");
     run.analysis.Refresh();
@@ -105,23 +129,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   choice -= addresses.size();
-  if (choice < tables.siteCodes.size()) {
+  if (choice < rows.size()) {
     Run run(addresses[1], text);
-    if (auto extract = tables.siteCodes[choice].extract) Quietly([&] { extract(run.analysis, text); });
+    if (auto extract = rows[choice]->extract) Quietly([&] { extract(run.analysis, text); });
     return 0;
   }
-  choice -= tables.siteCodes.size();
-  if (choice < tables.services.size()) {
-    const auto& row = tables.services[choice];
-    Run run("http://www." + std::string(row.label) + ".com/video/1", text);
-    if (row.extract) Quietly([&] { row.extract(run.analysis); });
+  choice -= rows.size();
+  if (choice < tables.documentWalkers.size()) {
+    const Service& service = *tables.documentWalkers[choice];
+    Run run("http://www." + std::string(service.label) + ".com/video/1", text);
+    if (service.walk) Quietly([&] { service.walk(run.analysis); });
     return 0;
   }
-  choice -= tables.services.size();
-  if (choice < tables.secondary.size()) {
+  choice -= tables.documentWalkers.size();
+  if (choice < documents.size()) {
     Run run(addresses[1], text);
     run.analysis.XmlRequestPage = run.analysis.CurrentPageAddress;
-    if (auto handle = tables.secondary[choice].handle) Quietly([&] { handle(run.analysis, text); });
+    if (auto read = documents[choice]->read) Quietly([&] { read(run.analysis, text); });
   }
   return 0;
 }

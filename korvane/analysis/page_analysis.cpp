@@ -5,7 +5,6 @@
 
 #include "common/text.h"
 #include "korvane/analysis/extractors.h"
-#include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
 
@@ -14,14 +13,6 @@ namespace {
 LinkListView& NoPane() {
   static LinkListView none;
   return none;
-}
-
-// An address on a service's web host, with or without the "www." its pages are also served on.
-bool OnWebHost(std::string_view address, std::string_view host) {
-  for (std::string_view scheme : {"http://", "http://www."}) {
-    if (address.starts_with(scheme) && address.substr(scheme.size()).starts_with(host)) return true;
-  }
-  return false;
 }
 
 // An error inside an event handler ends that handler quietly, keeping whatever it had done, as
@@ -34,54 +25,18 @@ void Quietly(Fn&& fn) {
   }
 }
 
-struct SiteTimer {
-  std::string_view label;
-  std::string_view timer;
-  int intervalMs;
-};
-
-// isComplete: the first label that matches the page address decides.
-enum class ServiceAction { Extractor, AnalyseBody, StartFacebookTimer, StartWeboramaTimer };
-struct ServiceChoice {
-  std::string_view label;
-  ServiceAction action;
-};
-constexpr ServiceChoice kServiceOrder[] = {
-    {"kino-live", ServiceAction::Extractor},
-    {"1tv", ServiceAction::Extractor},
-    {"twitvid", ServiceAction::AnalyseBody},
-    {"molodejj", ServiceAction::Extractor},
-    {"visualrian", ServiceAction::Extractor},
-    {"24video", ServiceAction::Extractor},
-    {"russia", ServiceAction::Extractor},
-    {"rambler", ServiceAction::Extractor},
-    {"ochevidets", ServiceAction::Extractor},
-    {"mreporter", ServiceAction::Extractor},
-    {"ntv", ServiceAction::Extractor},
-    {"vpleer", ServiceAction::Extractor},
-    {"dailymotion", ServiceAction::Extractor},
-    {"rutube", ServiceAction::Extractor},
-    {"facebook", ServiceAction::StartFacebookTimer},
-    {"weborama", ServiceAction::StartWeboramaTimer},
-    {"soundcloud", ServiceAction::Extractor},
-    {"jamendo", ServiceAction::Extractor},
-    {"break", ServiceAction::Extractor},
-    {"tvigle", ServiceAction::Extractor},
-    {"karakort", ServiceAction::Extractor},
-    {"realmusic", ServiceAction::Extractor},
-};
-
 constexpr int kSetTmrCodeIntervalMs = 2000;
 constexpr std::size_t kBadBrowserDivLimit = 101;  // DIVs 0..100 are looked at
 
 }  // namespace
 
-PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary)
-    : PageAnalysis(links, page, timers, secondary, NoPane()) {}
+PageAnalysis::PageAnalysis(const ServiceTables& services, LinkList& links, PageTexts& page, Timers& timers,
+                           SecondaryDocuments& secondary)
+    : PageAnalysis(services, links, page, timers, secondary, NoPane()) {}
 
-PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary,
-                           LinkListView& pane)
-    : links_(links), page_(page), timers_(timers), secondary_(secondary), pane_(pane) {}
+PageAnalysis::PageAnalysis(const ServiceTables& services, LinkList& links, PageTexts& page, Timers& timers,
+                           SecondaryDocuments& secondary, LinkListView& pane)
+    : services_(services), links_(links), page_(page), timers_(timers), secondary_(secondary), pane_(pane) {}
 
 // ---- entry points ----
 // What the window calls, on the UI thread:
@@ -90,8 +45,9 @@ PageAnalysis::PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, Sec
 //   CommandStateChanged           SetTmrCodeTmr, for http:// pages only
 //   DownloadComplete              SetTmrCodeTmr
 //   Refresh ("Обновить")          isComplete, forget the last text and snapshot, SetTmrCode
-//   TimerFired                    the named timer's handler; every timer is one-shot
-//   SecondaryDocumentComplete     the handler of the request's tag
+//   TimerFired                    SetTmrCode, the sniffed media, or the service timer's run;
+//                                 every timer is one-shot
+//   SecondaryDocumentComplete     the reader of the requested document
 
 void PageAnalysis::DocumentComplete(bool topLevel) {
   if (!topLevel) return;
@@ -125,78 +81,47 @@ void PageAnalysis::TimerFired(std::string_view name) {
   // Every site timer is one-shot.
   timers_.Stop(name);
   Quietly([&] {
-    if (name == "PssTmr") {
-      pane_.SavePaneScroll();
-      Upd({});
-      pane_.RestorePaneScroll();
-    } else if (name == "RtTimer") {
-      // Scrolling is kept only while the browser still stands where the command-state handler
-      // last saw it, i.e. the user has not moved on inside Rutube's script navigation.
-      const bool keepScroll = CurrentPageAddress == CommandStateAddress;
-      if (keepScroll) pane_.SavePaneScroll();
-      Upd({});
-      if (keepScroll) pane_.RestorePaneScroll();
-    } else if (name == "MailTmr") {
-      Upd(page_.BodyMarkup());
-    } else if (name == "BuffaTmr" || name == "MusYndxTmr" || name == "VimeoTmr") {
-      Upd({});
-    } else if (name == "YTTmr") {
-      Upd(page_.DocumentSource());
-    } else if (name == "VSTmr") {
-      HandleVesti();
-    } else if (name == "SetTmrCodeTmr") {
+    if (name == "SetTmrCodeTmr") {
       SetTmrCode(CurrentPageAddress);
-    } else if (name == "FBookTmr") {
-      if (auto extract = ExtractorForService("facebook")) extract(*this);
-      RefreshList();
-    } else if (name == "WRamaTmr") {
-      Upd(page_.FramesSource());
     } else if (name == "MVTmr") {
       HandleSniffedMedia(*this);
+    } else if (const Service* service = ServiceOfTimer(name)) {
+      RunServiceTimer(*service);
     }
   });
 }
 
-void PageAnalysis::SecondaryDocumentComplete(int tag, const std::string& text) {
+void PageAnalysis::SecondaryDocumentComplete(const SecondaryDocument& document, const std::string& text) {
   Quietly([&] {
-    if (auto handle = HandlerForSecondaryTag(tag)) handle(*this, text);
+    if (document.read) document.read(*this, text);
   });
 }
 
 // ---- choosers ----
 
 void PageAnalysis::SetTmrCode(const std::string& address) {
-  static constexpr SiteTimer kBefore[] = {{"vkontakte", "PssTmr", 2000}};
-  static constexpr SiteTimer kAfter[] = {
-      {"mail", "MailTmr", 2000},   {"buffa", "BuffaTmr", 1000},
-      {"youtube", "YTTmr", 2000},  {"music.yandex", "MusYndxTmr", 1000},
-      {"vimeo", "VimeoTmr", 1000}, {"vesti", "VSTmr", 2000},
-  };
-  for (const auto& t : kBefore)
-    if (SiteMatches(t.label, address)) return timers_.Start(t.timer, t.intervalMs);
-  if (OnWebHost(address, RutubeWebHost)) return timers_.Start("RtTimer", 800);
-  for (const auto& t : kAfter)
-    if (SiteMatches(t.label, address)) return timers_.Start(t.timer, t.intervalMs);
+  for (const Service* service : services_.siteTimers) {
+    const ServiceTimer& timer = service->timer;
+    const bool starts = timer.startsOn ? timer.startsOn(address) : SiteMatches(service->label, address);
+    if (starts) return timers_.Start(timer.name, timer.intervalMs);
+  }
 
   // No service of ours: drop what another page left in the list.
   links_.DropOtherPagesLinksKeepingPreviousState(address);
 }
 
 void PageAnalysis::isComplete() {
-  for (const auto& choice : kServiceOrder) {
-    if (!SiteMatches(choice.label, CurrentPageAddress)) continue;
-    switch (choice.action) {
-      case ServiceAction::Extractor:
-        if (auto extract = ExtractorForService(choice.label)) extract(*this);
+  for (const Service* service : services_.documentWalkers) {
+    if (!SiteMatches(service->label, CurrentPageAddress)) continue;
+    switch (service->onComplete) {
+      case OnComplete::Walk:
+        if (service->walk) service->walk(*this);
         break;
-      case ServiceAction::AnalyseBody:
+      case OnComplete::Analyse:
         Upd({});
         break;
-      case ServiceAction::StartFacebookTimer:
-        timers_.Start("FBookTmr", 1000);
-        break;
-      case ServiceAction::StartWeboramaTimer:
-        timers_.Start("WRamaTmr", 1000);
+      case OnComplete::StartTimer:
+        timers_.Start(service->timer.name, service->timer.intervalMs);
         break;
     }
     return;
@@ -215,44 +140,70 @@ void PageAnalysis::Upd(std::string text) {
   links_.RefreshAfterAnalysis();
 }
 
-void PageAnalysis::HandleVesti() {
+// The services' timers: those SetTmrCode starts, then those a completed page starts.
+const Service* PageAnalysis::ServiceOfTimer(std::string_view name) const {
+  for (const auto& table : {services_.siteTimers, services_.documentWalkers})
+    for (const Service* service : table)
+      if (!service->timer.name.empty() && service->timer.name == name) return service;
+  return nullptr;
+}
+
+void PageAnalysis::RunServiceTimer(const Service& service) {
+  const ServiceTimer& timer = service.timer;
+  switch (timer.runs) {
+    case TimerRuns::Analysis: {
+      // Rutube moves on inside its own script navigation: once the browser stands elsewhere than
+      // the command-state handler last saw, the pane's position belongs to another page.
+      const bool keepScroll =
+          timer.scroll == PaneScroll::Keep ||
+          (timer.scroll == PaneScroll::KeepWhileBrowserStays && CurrentPageAddress == CommandStateAddress);
+      if (keepScroll) pane_.SavePaneScroll();
+      Upd(Text(timer.reads));
+      if (keepScroll) pane_.RestorePaneScroll();
+      break;
+    }
+    case TimerRuns::OwnRow:
+      if (timer.ownRow) RunOwnRow(*timer.ownRow, timer.reads);
+      break;
+    case TimerRuns::Walk:
+      if (service.walk) service.walk(*this);
+      RefreshList();
+      break;
+  }
+}
+
+// Unlike Upd, the row runs on every firing, changed text or not.
+void PageAnalysis::RunOwnRow(const MarkerRow& row, PageText reads) {
   links_.DropOtherPagesLinks(CurrentPageAddress);
-  const std::string text = page_.BodyMarkup();
-  if (Contains(text, "AC_FL_RunContent")) ExtractBySiteCode(text, 7);
+  const std::string text = Text(reads);
+  if (row.recognises && row.recognises(*this, text)) ExtractWithRow(row, text);
   links_.RefreshAfterAnalysis();
+}
+
+std::string PageAnalysis::Text(PageText which) {
+  switch (which) {
+    case PageText::DocumentSource:
+      return page_.DocumentSource();
+    case PageText::FramesSource:
+      return page_.FramesSource();
+    case PageText::BodyMarkup:
+      break;
+  }
+  return page_.BodyMarkup();
 }
 
 void PageAnalysis::SetID(std::string_view text) {
   try {
-    if (OnWebHost(CurrentPageAddress, KinoLiveWebHost) && XmlRequestPage != CurrentPageAddress &&
-        Contains(text, ".flv\""))
-      return ExtractBySiteCode(text, 13);
-    if (Contains(text, "onclick=\"return operate")) return ExtractBySiteCode(text, 0);
-    if (Contains(text, "onclick=\"playAudioNew")) return ExtractBySiteCode(text, 15);
-    if (Contains(text, "<DIV class=\"s-track_info")) return ExtractBySiteCode(text, 16);
-    if (Contains(text, "loadFlashPlayer({\"")) return ExtractBySiteCode(text, 10);
-    if (Contains(text, "document.getElementById('player_")) return ExtractBySiteCode(text, 17);
-    if (SiteMatches("youtube", CurrentPageAddress)) return ExtractBySiteCode(text, 18);
-    if (Contains(text, "<DIV class=audioSong") && Contains(text, "<DIV class=audioTime>"))
-      return ExtractBySiteCode(text, 3);
-    if (Contains(text, "<DIV class=audioContainerTrack>") && Contains(text, "<OBJECT"))
-      return ExtractBySiteCode(text, 4);
-    if (Contains(text, "file: \"")) {
-      if (auto extract = ExtractorForSiteCode(MailRuSettingsCode)) extract(*this, text);
-      return;
-    }
-    if (Contains(text, "id=\"songList")) return ExtractBySiteCode(text, 11);
-    if (Contains(text, "tracks:[{") || Contains(text, "return {&quot;id") || Contains(text, "return {\"id"))
-      return ExtractBySiteCode(text, 12);
-    if (SiteMatches("twitvid", CurrentPageAddress)) return ExtractBySiteCode(text, 14);
+    for (const MarkerRow* row : services_.markerRows)
+      if (row->recognises && row->recognises(*this, text)) return ExtractWithRow(*row, text);
   } catch (...) {
     // A page the extractor cannot read ends the analysis; what it added stays.
   }
 }
 
-void PageAnalysis::ExtractBySiteCode(std::string_view text, int code) {
-  links_.PageLinks.Clear();
-  if (auto extract = ExtractorForSiteCode(code)) extract(*this, text);
+void PageAnalysis::ExtractWithRow(const MarkerRow& row, std::string_view text) {
+  if (!row.addsToListed) links_.PageLinks.Clear();
+  if (row.extract) row.extract(*this, text);
 }
 
 bool PageAnalysis::HideBadBrowser() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "korvane/analysis/page_seams.h"
+#include "korvane/analysis/service.h"
 #include "korvane/links/link_list.h"
 
 namespace korvane {
@@ -15,10 +16,13 @@ struct SniffedMedia {
 
 class PageAnalysis {
  public:
-  PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary);
+  // services: the tables the choosers walk (BuiltInServiceTables() in the program); they must
+  // outlive the analysis.
+  PageAnalysis(const ServiceTables& services, LinkList& links, PageTexts& page, Timers& timers,
+               SecondaryDocuments& secondary);
   // With the links pane whose scroll position the site timers keep.
-  PageAnalysis(LinkList& links, PageTexts& page, Timers& timers, SecondaryDocuments& secondary,
-               LinkListView& pane);
+  PageAnalysis(const ServiceTables& services, LinkList& links, PageTexts& page, Timers& timers,
+               SecondaryDocuments& secondary, LinkListView& pane);
 
   // State of the main window that the analysis reads and keeps.
   std::string CurrentPageAddress;
@@ -39,16 +43,17 @@ class PageAnalysis {
   void DownloadComplete();
   void Refresh();  // links-window menu "Обновить"
   void TimerFired(std::string_view name);
-  void SecondaryDocumentComplete(int tag, const std::string& text);
+  void SecondaryDocumentComplete(const SecondaryDocument& document, const std::string& text);
 
   void SetTmrCode(const std::string& address);
   void isComplete();
   void Upd(std::string text);
   void SetID(std::string_view text);
-  void ExtractBySiteCode(std::string_view text, int code);
+  void ExtractWithRow(const MarkerRow& row, std::string_view text);
   bool HideBadBrowser();
 
   // What extractors use.
+  const ServiceTables& Services() const { return services_; }
   LinkList& Links() { return links_; }
   PageTexts& Page() { return page_; }
   Timers& Clock() { return timers_; }
@@ -66,7 +71,11 @@ class PageAnalysis {
 
  private:
   void HideBadBrowserOnce();
-  void HandleVesti();
+  const Service* ServiceOfTimer(std::string_view name) const;
+  void RunServiceTimer(const Service& service);
+  void RunOwnRow(const MarkerRow& row, PageText reads);
+  std::string Text(PageText which);
+  const ServiceTables& services_;
   LinkList& links_;
   PageTexts& page_;
   Timers& timers_;

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane/analysis/extractors.h"
@@ -39,22 +40,63 @@ void FakeSecondary(PageAnalysis& page, std::string_view text) {
   calls.push_back("secondary:" + std::string(text));
 }
 
-constexpr SiteCodeRow kCodes[] = {
-    {0, FakeText<0>},   {3, Throwing},
-    {4, FakeText<4>},   {7, FakeText<7>},
-    {10, FakeText<10>}, {11, FakeText<11>},
-    {12, FakeText<12>}, {13, FakeText<13>},
-    {14, FakeText<14>}, {15, FakeText<15>},
-    {16, FakeText<16>}, {17, FakeText<17>},
-    {18, FakeText<18>}, {MailRuSettingsCode, FakeText<MailRuSettingsCode>},
+// The built-in tables in their order, every extractor replaced by a fake. A fake row reports
+// itself by the number the row had when SetID's rows were numbered.
+constexpr int kMailRuRow = -10;
+
+MarkerRow Faked(const MarkerRow& row, TextExtractor fake) {
+  MarkerRow copy = row;
+  copy.extract = fake;
+  return copy;
+}
+
+struct FakeTables {
+  FakeTables() {
+    const std::pair<const MarkerRow*, TextExtractor> fakes[] = {
+        {&KinoLiveFileRow, FakeText<13>},   {&VkOperateAudioRow, FakeText<0>},
+        {&VkPlayAudioNewRow, FakeText<15>}, {&BuffaRow, FakeText<16>},
+        {&VkVideoRow, FakeText<10>},        {&VimeoRow, FakeText<17>},
+        {&YouTubeRow, FakeText<18>},        {&AudioSongRow, Throwing},
+        {&AudioContainerRow, FakeText<4>},  {&MailRuPlayerRow, FakeText<kMailRuRow>},
+        {&WeboramaRow, FakeText<11>},       {&YandexTracksRow, FakeText<12>},
+        {&TwitvidRow, FakeText<14>},        {&VestiPlayerRow, FakeText<7>},
+    };
+    const ServiceTables& builtIn = BuiltInServiceTables();
+    auto fakeOf = [&](const MarkerRow* row) -> const MarkerRow* {
+      for (std::size_t i = 0; i < std::size(fakes); ++i)
+        if (fakes[i].first == row) return &rows[i];
+      return nullptr;
+    };
+    for (const auto& [row, fake] : fakes) rows.push_back(Faked(*row, fake));
+    for (const MarkerRow* row : builtIn.markerRows) markerRows.push_back(fakeOf(row));
+    // Services keep their labels, timers and what a completed page does; of the walks only
+    // kino-live's and Facebook's are there (as fakes).
+    auto fake = [&](const Service* service) {
+      Service copy = *service;
+      if (copy.timer.ownRow) copy.timer.ownRow = fakeOf(copy.timer.ownRow);
+      copy.walk = service == &KinoLiveService   ? FakeService<'k'>
+                  : service == &FacebookService ? FakeService<'f'>
+                                                : nullptr;
+      return copy;
+    };
+    for (const Service* service : builtIn.siteTimers) services.push_back(fake(service));
+    const std::size_t timersEnd = services.size();
+    for (const Service* service : builtIn.documentWalkers) services.push_back(fake(service));
+    for (std::size_t i = 0; i < services.size(); ++i)
+      (i < timersEnd ? siteTimers : documentWalkers).push_back(&services[i]);
+    tables = {siteTimers, documentWalkers, markerRows, builtIn.titleRules};
+  }
+  std::vector<MarkerRow> rows;
+  std::vector<Service> services;
+  std::vector<const Service*> siteTimers, documentWalkers;
+  std::vector<const MarkerRow*> markerRows;
+  ServiceTables tables;
 };
-constexpr ServiceRow kServices[] = {
-    {"kino-live", FakeService<'k'>},
-    {"facebook", FakeService<'f'>},
-    {"ntv", nullptr},  // a service whose extractor is missing
-};
-constexpr SecondaryRow kSecondary[] = {{2, FakeSecondary}};
-const ExtractorTables kFakes{kCodes, kServices, kSecondary};
+
+const ServiceTables& Fakes() {
+  static const FakeTables fakes;
+  return fakes.tables;
+}
 
 class Pane : public LinkListView {
  public:
@@ -66,16 +108,12 @@ class Pane : public LinkListView {
 
 class Noop : public SecondaryDocuments {
  public:
-  void Request(int, const std::string&) override {}
+  void Request(const SecondaryDocument&, const std::string&) override {}
 };
 
 class DispatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    calls.clear();
-    UseExtractorTables(&kFakes);
-  }
-  void TearDown() override { UseExtractorTables(nullptr); }
+  void SetUp() override { calls.clear(); }
 
   void Open(std::string address) {
     analysis.CurrentPageAddress = address;
@@ -97,7 +135,7 @@ class DispatchTest : public ::testing::Test {
   GivenPageTexts page;
   SimClock clock;
   Noop secondary;
-  PageAnalysis analysis{links, page, clock, secondary, pane};
+  PageAnalysis analysis{Fakes(), links, page, clock, secondary, pane};
 };
 
 using Strings = std::vector<std::string>;
@@ -159,7 +197,7 @@ TEST_F(DispatchTest, YouTubeIsAnalysedFromTheSavedSource) {
   for (const auto& c : cases) {
     calls.clear();
     SimClock fresh;
-    PageAnalysis yt{links, page, fresh, secondary, pane};
+    PageAnalysis yt{Fakes(), links, page, fresh, secondary, pane};
     yt.CurrentPageAddress = "http://www.youtube.com/watch?v=abc";
     page.body = "<BODY>markup</BODY>";
     page.source = c.source;
@@ -277,7 +315,7 @@ TEST_F(DispatchTest, IsCompleteChoosesByService) {
   for (const auto& c : cases) {
     calls.clear();
     SimClock fresh;
-    PageAnalysis pa{links, page, fresh, secondary, pane};
+    PageAnalysis pa{Fakes(), links, page, fresh, secondary, pane};
     pa.CurrentPageAddress = c.address;
     page.body = "<BODY>twit</BODY>";
     pa.isComplete();
@@ -323,7 +361,7 @@ TEST_F(DispatchTest, SiteTimersAndTheirTexts) {
   for (const auto& c : cases) {
     calls.clear();
     SimClock fresh;
-    PageAnalysis pa{links, page, fresh, secondary, pane};
+    PageAnalysis pa{Fakes(), links, page, fresh, secondary, pane};
     pa.CurrentPageAddress = c.address;
     page.body = c.timer == "VSTmr" ? "body tracks:[{ AC_FL_RunContent" : "body tracks:[{";
     page.source = "source tracks:[{";
@@ -387,7 +425,7 @@ TEST_F(DispatchTest, BadBrowserNoticeIsHiddenOncePerVkontakteAddress) {
     p.divIds.assign(c.divs, "x");
     p.divIds[c.noticeAt] = "bad_browser";
     SimClock fresh;
-    PageAnalysis pa{links, p, fresh, secondary, pane};
+    PageAnalysis pa{Fakes(), links, p, fresh, secondary, pane};
     pa.CurrentPageAddress = c.address;
     pa.DocumentComplete(true);
     pa.TitleChanged();
@@ -397,8 +435,10 @@ TEST_F(DispatchTest, BadBrowserNoticeIsHiddenOncePerVkontakteAddress) {
 }
 
 TEST_F(DispatchTest, SecondaryDocumentsGoToTheHandlerOfTheirTag) {
-  analysis.SecondaryDocumentComplete(2, "<uid>1</uid>");
-  analysis.SecondaryDocumentComplete(5, "<media url=\"x\">");  // no handler
+  constexpr SecondaryDocument kFeed{.name = "feed", .reportedTag = 2, .read = FakeSecondary};
+  constexpr SecondaryDocument kUnread{.name = "unread", .reportedTag = 5};
+  analysis.SecondaryDocumentComplete(kFeed, "<uid>1</uid>");
+  analysis.SecondaryDocumentComplete(kUnread, "<media url=\"x\">");  // no handler
   EXPECT_EQ(calls, (Strings{"secondary:<uid>1</uid>"}));
 }
 

@@ -9,6 +9,8 @@
 
 namespace korvane {
 
+struct SecondaryDocument;
+
 // A snapshot of the page browser's current document, gathered before a handler runs.
 class PageTexts {
  public:
@@ -34,11 +36,12 @@ class Timers {
 };
 
 // Loads an address in a hidden browser of the same profile; the program later calls
-// PageAnalysis::SecondaryDocumentComplete with the tag and the document's text.
+// PageAnalysis::SecondaryDocumentComplete with the requested document (a service's constant,
+// which outlives every request) and its text.
 class SecondaryDocuments {
  public:
   virtual ~SecondaryDocuments() = default;
-  virtual void Request(int tag, const std::string& address) = 0;
+  virtual void Request(const SecondaryDocument& document, const std::string& address) = 0;
 };
 
 }  // namespace korvane

@@ -1,9 +1,17 @@
 #pragma once
-// Web hosts of the services, one constant per host. Paths, query keys and markers that go with
-// them stay literals beside the code that uses them.
+// Web hosts of the services, one constant per host, and the test of an address against one.
+// Paths, query keys and markers that go with them stay literals beside the code that uses them.
 #include <string_view>
 
 namespace korvane {
+
+// An address on a service's web host, with or without the "www." its pages are also served on.
+constexpr bool OnWebHost(std::string_view address, std::string_view host) {
+  for (std::string_view scheme : {"http://", "http://www."}) {
+    if (address.starts_with(scheme) && address.substr(scheme.size()).starts_with(host)) return true;
+  }
+  return false;
+}
 
 inline constexpr std::string_view RutubeWebHost = "rutube.ru";
 inline constexpr std::string_view KinoLiveWebHost = "kino-live.org";

@@ -10,10 +10,8 @@
 #include "common/files.h"
 #include "common/ini_file.h"
 #include "common/maker_site.h"
-#include "korvane/analysis/given_page_texts.h"
-#include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/page_session.h"
 #include "korvane/analysis/service_hosts.h"
-#include "korvane/analysis/sim_clock.h"
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/links/link_list.h"
@@ -39,14 +37,14 @@ constexpr OptionRule kOptions[] = {
 class QueuedSecondary : public SecondaryDocuments {
  public:
   struct Request_ {
-    int tag;
+    const SecondaryDocument* document;
     std::string address;
   };
   std::optional<Request_> pending;
 
-  void Request(int tag, const std::string& address) override {
-    std::fprintf(stderr, "request\t%d\t%s\n", tag, address.c_str());
-    pending = Request_{tag, address};
+  void Request(const SecondaryDocument& document, const std::string& address) override {
+    std::fprintf(stderr, "request\t%d\t%s\n", document.reportedTag, address.c_str());
+    pending = Request_{&document, address};
   }
 };
 
@@ -82,7 +80,9 @@ void PrintLinks(const LinkStore& store) {
 
 int Run(const Options& options) {
   std::string error;
-  GivenPageTexts page;
+  LinkListView pane;
+  SimulatedPageSession<QueuedSecondary> session(pane);
+  GivenPageTexts& page = session.Given();
   page.title = options.ValueOr("title", "");
   struct Input {
     std::string_view option;
@@ -112,23 +112,18 @@ int Run(const Options& options) {
   if (!stateDir) return UsageError(kName, error);
   page.divIds = DivIdsOf(page.body);
 
-  ProbeCache cache;
-  ProbeGenerationCounter generation{0};
-  LinkListView pane;
-  LinkList links(cache, generation, pane);
+  LinkList& links = session.Links();
   IniFile ini(*stateDir + "FINI.ini");
   links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
-  SimClock clock;
-  QueuedSecondary secondary;
-  PageAnalysis analysis(links, page, clock, secondary, pane);
-  analysis.CurrentPageAddress = *options.Value("url");
-  analysis.CommandStateAddress = analysis.CurrentPageAddress;
+  SimClock& clock = session.Simulated();
+  QueuedSecondary& secondary = session.Requests();
+  PageAnalysis& analysis = session.Analysis();
+  session.Open(*options.Value("url"));
   // The command plays a window started for this address: a Facebook video address raises the
   // flag the Facebook extractor acts on, as the start of a new window does.
   analysis.FacebookVideoStart = shell::IsFacebookVideoStart(analysis.CurrentPageAddress);
   // The analysis keeps its files (cashN.ini) in the one folder the command was given.
-  analysis.ProgramFolder = *stateDir;
-  analysis.StateFolder = *stateDir;
+  session.KeepFilesIn(*stateDir);
 
   const bool deliverSecondary = options.Has("secondary");
   auto settle = [&]() -> bool {
@@ -136,7 +131,7 @@ int Run(const Options& options) {
       if (secondary.pending) {
         const auto request = std::move(*secondary.pending);
         secondary.pending.reset();
-        if (deliverSecondary) analysis.SecondaryDocumentComplete(request.tag, secondaryText);
+        if (deliverSecondary) analysis.SecondaryDocumentComplete(*request.document, secondaryText);
         continue;
       }
       if (!clock.FireNext(analysis)) return true;

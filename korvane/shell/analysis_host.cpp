@@ -63,12 +63,13 @@ bool QtTimers::AnyRunning() const {
 
 // ---- secondary browser ----
 
-SecondaryBrowser::SecondaryBrowser(QWebEngineProfile* profile, std::function<void(int, std::string)> complete)
+SecondaryBrowser::SecondaryBrowser(QWebEngineProfile* profile,
+                                   std::function<void(const SecondaryDocument&, std::string)> complete)
     : profile_(profile), complete_(std::move(complete)) {}
 
 SecondaryBrowser::~SecondaryBrowser() { delete page_; }
 
-void SecondaryBrowser::Request(int tag, const std::string& address) {
+void SecondaryBrowser::Request(const SecondaryDocument& document, const std::string& address) {
   if (!page_) {
     page_ = new PageBrowser(profile_);
     fetcher_ = new SourceFetcher(page_);
@@ -76,7 +77,7 @@ void SecondaryBrowser::Request(int tag, const std::string& address) {
     page_->onCreateWindow = [](QWebEnginePage::WebWindowType) { return nullptr; };
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { Loaded(); });
   }
-  tag_ = tag;
+  document_ = &document;
   loading_ = true;
   // Addresses without a scheme are completed as the browser would.
   page_->load(QUrl::fromUserInput(QString::fromStdString(address)));
@@ -95,8 +96,9 @@ void SecondaryBrowser::Loaded() {
           std::string text = bytes ? ToUtf8(std::string_view(bytes->constData(), bytes->size()), charset)
                                    : parts.value(1).toString().toStdString();
           loading_ = false;
-          // The tag is read now: a late completion of an earlier request gets the newest tag.
-          complete_(tag_, std::move(text));
+          // The document is read now: a late completion of an earlier request goes to the
+          // newest request's reader.
+          if (document_) complete_(*document_, std::move(text));
         });
   });
 }
@@ -105,15 +107,20 @@ void SecondaryBrowser::Loaded() {
 
 AnalysisHost::AnalysisHost(PageBrowser* page, LinkListView& view)
     : page_(page),
-      links_(cache_, generation_, view),
-      snapshot_(page),
-      timers_([this](const std::string& name) { Run([name](PageAnalysis& a) { a.TimerFired(name); }); }),
-      secondary_(
-          page->profile(),
-          [this](int tag, std::string text) {
-            Run([tag, text = std::move(text)](PageAnalysis& a) { a.SecondaryDocumentComplete(tag, text); });
+      session_(
+          std::make_unique<PageSnapshot>(page), std::make_unique<QtTimers>([this](const std::string& name) {
+            Run([name](PageAnalysis& a) { a.TimerFired(name); });
           }),
-      analysis_(std::make_unique<PageAnalysis>(links_, snapshot_, timers_, secondary_, view)),
+          std::make_unique<SecondaryBrowser>(page->profile(),
+                                             [this](const SecondaryDocument& document, std::string text) {
+                                               Run([&document, text = std::move(text)](PageAnalysis& a) {
+                                                 a.SecondaryDocumentComplete(document, text);
+                                               });
+                                             }),
+          view, {.firstGeneration = 1}),
+      snapshot_(static_cast<PageSnapshot&>(session_.Texts())),
+      timers_(static_cast<QtTimers&>(session_.Clock())),
+      secondary_(static_cast<SecondaryBrowser&>(session_.Secondary())),
       fetcher_(new SourceFetcher(page)) {}
 
 AnalysisHost::~AnalysisHost() {
@@ -194,7 +201,7 @@ void AnalysisHost::Deliver(const QVariant& result) {
 
   auto call = std::move(queue_.front());
   queue_.pop_front();
-  call(*analysis_);
+  call(session_.Analysis());
   emit Ran();
   Next();
 }

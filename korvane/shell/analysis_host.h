@@ -14,6 +14,7 @@
 
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/page_seams.h"
+#include "korvane/analysis/page_session.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/probe_cache.h"
 
@@ -64,18 +65,19 @@ class QtTimers : public QObject, public Timers {
 class SecondaryBrowser : public QObject, public SecondaryDocuments {
   Q_OBJECT
  public:
-  SecondaryBrowser(QWebEngineProfile* profile, std::function<void(int, std::string)> complete);
+  SecondaryBrowser(QWebEngineProfile* profile,
+                   std::function<void(const SecondaryDocument&, std::string)> complete);
   ~SecondaryBrowser() override;
-  void Request(int tag, const std::string& address) override;
+  void Request(const SecondaryDocument& document, const std::string& address) override;
   bool Loading() const { return loading_; }
 
  private:
   void Loaded();
   QWebEngineProfile* profile_;
-  std::function<void(int, std::string)> complete_;
+  std::function<void(const SecondaryDocument&, std::string)> complete_;
   PageBrowser* page_ = nullptr;
   SourceFetcher* fetcher_ = nullptr;
-  int tag_ = 0;
+  const SecondaryDocument* document_ = nullptr;
   bool loading_ = false;
 };
 
@@ -85,9 +87,9 @@ class AnalysisHost : public QObject {
   AnalysisHost(PageBrowser* page, LinkListView& view);
   ~AnalysisHost() override;
 
-  PageAnalysis& Analysis() { return *analysis_; }
-  LinkList& Links() { return links_; }
-  ProbeGenerationCounter& Generation() { return generation_; }
+  PageAnalysis& Analysis() { return session_.Analysis(); }
+  LinkList& Links() { return session_.Links(); }
+  ProbeGenerationCounter& Generation() { return session_.Generation(); }
 
   // Queues a core call; the snapshot is gathered just before it runs.
   void Run(std::function<void(PageAnalysis&)> call);
@@ -105,13 +107,11 @@ class AnalysisHost : public QObject {
   void Deliver(const QVariant& result);
 
   QPointer<PageBrowser> page_;
-  ProbeCache cache_;
-  ProbeGenerationCounter generation_{1};
-  LinkList links_;
-  PageSnapshot snapshot_;
-  QtTimers timers_;
-  SecondaryBrowser secondary_;
-  std::unique_ptr<PageAnalysis> analysis_;
+  PageSession session_;
+  // The session's seams at their own types.
+  PageSnapshot& snapshot_;
+  QtTimers& timers_;
+  SecondaryBrowser& secondary_;
   QPointer<SourceFetcher> fetcher_;  // a child of the page
 
   std::deque<std::function<void(PageAnalysis&)>> queue_;

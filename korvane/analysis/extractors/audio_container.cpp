@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -41,5 +43,16 @@ void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text) {
     page.Add(title, {}, address, MinutesAndSeconds(seconds));
   }
 }
+
+constexpr MarkerRow AudioContainerRow{.name = "audioContainerTrack list",
+                                      .recognises =
+                                          [](const PageAnalysis&, std::string_view text) {
+                                            return Contains(text, "<DIV class=audioContainerTrack>") &&
+                                                   Contains(text, "<OBJECT");
+                                          },
+                                      .extract = ExtractAudioContainerRows};
+constexpr const MarkerRow* kRows[] = {&AudioContainerRow};
+// A layout, not a site: recognised on any page.
+constexpr Service AudioContainerListService{.name = "audioContainerTrack list", .rows = kRows};
 
 }  // namespace korvane

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 std::string Track(const std::string& title, const std::string& file, const std::string& time) {
   return "<DIV class=audioContainerTrack><A href=\"/song?id=1\">" + title +
@@ -29,8 +29,7 @@ TEST(AudioContainerRows, PlayTimeInMillisecondsBecomesMinutesAndSeconds) {
     SCOPED_TRACE(c.time);
     TestPage page;
     ExtractAudioContainerRows(page.analysis, Track("Song", "http://files.test/s1.mp3", c.time));
-    EXPECT_EQ(page.Entries(),
-              std::vector<Fields>{page.Entry("Song", "http://files.test/s1.mp3", c.duration)});
+    EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Song", "http://files.test/s1.mp3", c.duration)});
   }
 }
 
@@ -41,14 +40,14 @@ TEST(AudioContainerRows, ATimeThatIsNotAnIntegerEndsTheListKeepingEarlierRows) {
     ExtractAudioContainerRows(page.analysis, Track("One", "http://files.test/1.mp3", "215000") +
                                                  Track("Two", "http://files.test/2.mp3", bad) +
                                                  Track("Three", "http://files.test/3.mp3", "65000"));
-    EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("One", "http://files.test/1.mp3", "3:35")});
+    EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("One", "http://files.test/1.mp3", "3:35")});
   }
 }
 
 TEST(AudioContainerRows, RecognisedByTheirMarkers) {
   TestPage page;
   page.analysis.SetID("<DIV id=audios>" + Track("One", "http://files.test/1.mp3", "215000") + "</DIV>");
-  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("One", "http://files.test/1.mp3", "3:35")});
+  EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("One", "http://files.test/1.mp3", "3:35")});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -27,5 +29,16 @@ void ExtractAudioSongRows(PageAnalysis& page, std::string_view text) {
     if (text.size() == before) break;
   }
 }
+
+constexpr MarkerRow AudioSongRow{.name = "audioSong list",
+                                 .recognises =
+                                     [](const PageAnalysis&, std::string_view text) {
+                                       return Contains(text, "<DIV class=audioSong") &&
+                                              Contains(text, "<DIV class=audioTime>");
+                                     },
+                                 .extract = ExtractAudioSongRows};
+constexpr const MarkerRow* kRows[] = {&AudioSongRow};
+// A layout, not a site: recognised on any page.
+constexpr Service AudioSongListService{.name = "audioSong list", .rows = kRows};
 
 }  // namespace korvane

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractAudioSongRows(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 std::string Song(const std::string& title, const std::string& url, const std::string& timeCell) {
   return "<DIV class=audioSong title=\"" + title + "\" url=\"" + url +
@@ -32,30 +32,30 @@ TEST(AudioSongRows, RowsWithTheirTimes) {
   const std::vector<Case> cases = {
       {"two rows",
        List(Song("Artist - One", a, Time("3:45")) + Song("Artist - Two", b, Time("4:10"))),
-       {page.Entry("Artist - One", a, "3:45"), page.Entry("Artist - Two", b, "4:10")}},
+       {page.Row("Artist - One", a, "3:45"), page.Row("Artist - Two", b, "4:10")}},
       {"a row whose address is not an mp3 is passed over",
        List(Song("Talk", "http://cs1.audio.test/t.wma", Time("1:00")) + Song("Two", b, Time("4:10"))),
-       {page.Entry("Two", b, "4:10")}},
+       {page.Row("Two", b, "4:10")}},
       {"a last row that is not an mp3 ends the list; the rows before it stay",
        List(Song("One", a, Time("3:45")) + Song("Talk", "http://cs1.audio.test/t.wma", Time("1:00"))),
-       {page.Entry("One", a, "3:45")}},
+       {page.Row("One", a, "3:45")}},
       {"a time cell written otherwise: the row is kept without its time and the list ends",
        List(Song("One", a, Time("3:45")) + Song("Two", b, "<DIV class=audioTime id=t2>4:10</DIV>")),
-       {page.Entry("One", a, "3:45"), page.Entry("Two", b)}},
+       {page.Row("One", a, "3:45"), page.Row("Two", b)}},
       {"no time cell at all: nothing", List("<DIV class=audioSong title=\"x\" url=\"" + a + "\"></DIV>"), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     ExtractAudioSongRows(page.analysis, c.body);
-    EXPECT_EQ(page.Entries(), c.entries);
+    EXPECT_EQ(page.Rows(), c.entries);
   }
 }
 
 TEST(AudioSongRows, RecognisedByTheirMarkers) {
   TestPage page;
   page.analysis.SetID(List(Song("One", a, Time("3:45"))));
-  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("One", a, "3:45")});
+  EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("One", a, "3:45")});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Break: one entry per quality of the player's switch, or the one file the page names.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -46,5 +47,7 @@ void ExtractBreak(PageAnalysis& page) {
   }
   page.MarkAndRefresh();
 }
+
+constexpr Service BreakService{.name = "Break", .label = "break", .walk = ExtractBreak};
 
 }  // namespace korvane

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractBreak(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 // The player script as the page holds it.
 constexpr const char* kHead =
@@ -44,7 +44,7 @@ TEST(Break, OneEntryPerQuality) {
       {"no icon", "var sGlobalFileName='http://v.example/z';", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://www.break.com/index/crazy-cat.html");
+    TestPage p("http://www.break.com/index/crazy-cat.html");
     p.texts.title = "Break Page | Break.com";
     p.texts.source = c.source;
     ExtractBreak(p.analysis);
@@ -55,7 +55,7 @@ TEST(Break, OneEntryPerQuality) {
 }
 
 TEST(Break, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://www.break.com/index/crazy-cat.html");
+  TestPage p("http://www.break.com/index/crazy-cat.html");
   p.texts.source = std::string(kHead) + "var videoPath = sGlobalFileName + '.flv';";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

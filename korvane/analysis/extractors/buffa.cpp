@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
-#include "common/text.h"
 
 namespace korvane {
 
@@ -34,5 +35,14 @@ void ExtractBuffa(PageAnalysis& page, std::string_view text) {
     page.Add(title, {}, address, duration, {}, "-", "mp3");
   }
 }
+
+constexpr MarkerRow BuffaRow{
+    .name = "Buffa track list",
+    .recognises = [](const PageAnalysis&,
+                     std::string_view text) { return Contains(text, "<DIV class=\"s-track_info"); },
+    .extract = ExtractBuffa};
+constexpr const MarkerRow* kRows[] = {&BuffaRow};
+constexpr Service BuffaService{
+    .name = "Buffa", .label = "buffa", .timer = {.name = "BuffaTmr", .intervalMs = 1000}, .rows = kRows};
 
 }  // namespace korvane

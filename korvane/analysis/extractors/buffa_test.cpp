@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
-void ExtractBuffa(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 // A track row: the song link, then what follows it (the artist link or another cell), the play
 // time and the playlist button.
@@ -35,22 +35,22 @@ TEST(Buffa, TrackRows) {
       {"artist and song",
        Track("Song One", Artist("Artist"), "3:45", "1001") +
            Track("Song Two", Artist("Other"), "2:05", "1002"),
-       {page.Entry("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3"),
-        page.Entry("Other - Song Two", Stream("1002"), "2:05", "", "-", "mp3")}},
+       {page.Row("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3"),
+        page.Row("Other - Song Two", Stream("1002"), "2:05", "", "-", "mp3")}},
       {"no artist link: the song alone",
        Track("Song Two", "<SPAN class=\"s-feat x\">(live)</SPAN>", "2:05", "1002"),
-       {page.Entry("Song Two", Stream("1002"), "2:05", "", "-", "mp3")}},
+       {page.Row("Song Two", Stream("1002"), "2:05", "", "-", "mp3")}},
       {"a row without a title ends the list",
        Track("Song One", Artist("Artist"), "3:45", "1001") +
            Track("", "<SPAN class=\"s-feat x\">-</SPAN>", "1:00", "1003") +
            Track("Song Two", Artist("Other"), "2:05", "1002"),
-       {page.Entry("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3")}},
+       {page.Row("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     ExtractBuffa(page.analysis, c.body);
-    EXPECT_EQ(page.Entries(), c.entries);
+    EXPECT_EQ(page.Rows(), c.entries);
   }
 }
 
@@ -59,10 +59,10 @@ TEST(Buffa, ReachedASecondAfterTheBuffaPageCompletes) {
   page.texts.body = "<DIV id=tracks>" + Track("Song One", Artist("Artist"), "3:45", "1001") + "</DIV>";
   page.analysis.DocumentComplete(true);
   page.clock.RunUntil(999, page.analysis);
-  EXPECT_TRUE(page.Entries().empty());
+  EXPECT_TRUE(page.Rows().empty());
   page.clock.RunUntil(1000, page.analysis);
-  EXPECT_EQ(page.Entries(),
-            std::vector<Fields>{page.Entry("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3")});
+  EXPECT_EQ(page.Rows(),
+            std::vector<Fields>{page.Row("Artist - Song One", Stream("1001"), "3:45", "", "-", "mp3")});
 }
 
 }  // namespace

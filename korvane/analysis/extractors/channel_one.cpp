@@ -1,4 +1,5 @@
 // Channel One: the page names a media feed; one entry per item of the feed.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -9,7 +10,7 @@ using namespace cut;
 void RequestChannelOne(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
   const std::string file = UrlDecode(Between(source, ".swf?file=", "'"));
-  if (!file.empty()) RequestSecondaryDocument(page, 2, file);
+  if (!file.empty()) RequestSecondaryDocument(page, ChannelOneFeed, file);
 }
 
 void ReadChannelOneDocument(PageAnalysis& page, std::string_view text) {
@@ -26,5 +27,12 @@ void ReadChannelOneDocument(PageAnalysis& page, std::string_view text) {
     text = scan.AfterOr(text, "</uid> ", {});
   }
 }
+
+constexpr SecondaryDocument ChannelOneFeed{
+    .name = "Channel One media feed", .reportedTag = 2, .read = ReadChannelOneDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&ChannelOneFeed};
+constexpr Service ChannelOneService{
+    .name = "Channel One", .label = "1tv", .walk = RequestChannelOne, .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestChannelOne(PageAnalysis& page);
-void ReadChannelOneDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://www.1tv.ru/news/world/1001";
 
@@ -24,11 +23,11 @@ TEST(ChannelOne, RequestsTheFeedThePlayerNames) {
       {"encoded feed",
        "<script>so = new "
        "SWFObject('/player.swf?file=http%3A%2F%2Fwww.1tv.ru%2Frss%2F1001.xml','p');</script>",
-       {{2, "http://www.1tv.ru/rss/1001.xml"}}},
+       {{&ChannelOneFeed, "http://www.1tv.ru/rss/1001.xml"}}},
       {"no feed", "<script>so = new SWFObject('/player.swf','p');</script>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.source = c.source;
     p.analysis.DocumentComplete(true);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
@@ -59,7 +58,7 @@ TEST(ChannelOne, OneEntryPerFeedItem) {
       {"not a feed", "<html>Ошибка</html>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
     ReadChannelOneDocument(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
@@ -75,7 +74,7 @@ TEST(ChannelOne, FeedEndsOnEveryInput) {
         std::string(
             "<title>Feed</title><title>A</title><uid>1<media:content url=\"http://v.example/a.mp4\"/>"),
         std::string("<uid><uid><uid>")}) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
     ReadChannelOneDocument(p.analysis, document);
     EXPECT_LE(p.Entries().size(), 1u) << document;

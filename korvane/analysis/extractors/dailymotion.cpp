@@ -1,4 +1,5 @@
 // Dailymotion: the standard and the high-quality stream from the player's settings.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -38,5 +39,8 @@ void ExtractDailymotion(PageAnalysis& page) {
   // Without a high-quality stream the standard one is shown all the same.
   page.MarkAndRefresh();
 }
+
+constexpr Service DailymotionService{
+    .name = "Dailymotion", .label = "dailymotion", .walk = ExtractDailymotion};
 
 }  // namespace korvane

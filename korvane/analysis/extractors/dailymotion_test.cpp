@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractDailymotion(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 constexpr const char* kSd = "http://www.dailymotion.com/cdn/H264-512x384/video/x1.mp4?auth=a";
 constexpr const char* kHd = "http://www.dailymotion.com/cdn/H264-848x480/video/x1.mp4?auth=b";
@@ -40,7 +40,7 @@ TEST(Dailymotion, StandardAndHighQuality) {
       {"none", "<html></html>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://www.dailymotion.com/video/x1_clip");
+    TestPage p("http://www.dailymotion.com/video/x1_clip");
     p.texts.title = "Dailymotion - Clip";
     p.texts.source = c.source;
     ExtractDailymotion(p.analysis);
@@ -56,7 +56,7 @@ TEST(Dailymotion, StandardAndHighQuality) {
 }
 
 TEST(Dailymotion, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://www.dailymotion.com/video/x1_clip");
+  TestPage p("http://www.dailymotion.com/video/x1_clip");
   p.texts.source = "\"" + Setting("sdURL", kSd) + "%22sequenceList%22\"";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

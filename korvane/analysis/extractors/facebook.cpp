@@ -1,4 +1,5 @@
 // Facebook: up to three qualities of the video a window was opened for.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -42,5 +43,11 @@ void ExtractFacebook(PageAnalysis& page) {
     page.Seed(address);
   }
 }
+
+constexpr Service FacebookService{.name = "Facebook",
+                                  .label = "facebook",
+                                  .timer = {.name = "FBookTmr", .intervalMs = 1000, .runs = TimerRuns::Walk},
+                                  .onComplete = OnComplete::StartTimer,
+                                  .walk = ExtractFacebook};
 
 }  // namespace korvane

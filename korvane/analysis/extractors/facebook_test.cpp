@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractFacebook(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 constexpr const char* kVideo = "http://www.facebook.com/video/video.php?v=1001";
 constexpr const char* kUnknown = "99000000000";
@@ -37,7 +37,7 @@ TEST(Facebook, QualitiesInPageOrder) {
       {"no key", "<html></html>", "Party", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kVideo);
+    TestPage p(kVideo);
     p.analysis.FacebookVideoStart = true;
     p.texts.source = c.source;
     p.texts.title = c.title;
@@ -49,7 +49,7 @@ TEST(Facebook, QualitiesInPageOrder) {
 }
 
 TEST(Facebook, RunsOnceAndOnlyInAVideoWindow) {
-  BrowserPage p(kVideo);
+  TestPage p(kVideo);
   p.texts.title = "Party";
   p.texts.source = R"(["video_src", "http://video.example/sd.mp4"])";
   p.analysis.DocumentComplete(true);

@@ -1,4 +1,5 @@
 // Jamendo: the tracks of an album page or of a track list, and the page's own track.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -51,5 +52,7 @@ void ExtractJamendo(PageAnalysis& page) {
   }
   page.RefreshList();
 }
+
+constexpr Service JamendoService{.name = "Jamendo", .label = "jamendo", .walk = ExtractJamendo};
 
 }  // namespace korvane

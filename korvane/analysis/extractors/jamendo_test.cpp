@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractJamendo(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 constexpr const char* kStream = "http://stream.jamendo.com/stream/";
 
@@ -53,7 +53,7 @@ TEST(Jamendo, AlbumListAndTrackPages) {
        {{"Rain", "", std::string(kStream) + "55/mp31/Rain.mp3", "4:00"}}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://www.jamendo.com/en/album/1");
+    TestPage p("http://www.jamendo.com/en/album/1");
     p.texts.body = c.body;
     ExtractJamendo(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
@@ -64,7 +64,7 @@ TEST(Jamendo, AlbumListAndTrackPages) {
 }
 
 TEST(Jamendo, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://www.jamendo.com/en/list/1");
+  TestPage p("http://www.jamendo.com/en/list/1");
   p.texts.body = ListRow("1", "A", "1:00");
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

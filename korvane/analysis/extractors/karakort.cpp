@@ -1,4 +1,5 @@
 // Karakort: one entry per track cell of the list.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -24,5 +25,7 @@ void ExtractKarakort(PageAnalysis& page) {
   }
   page.MarkAndRefresh();
 }
+
+constexpr Service KarakortService{.name = "Karakort", .label = "karakort", .walk = ExtractKarakort};
 
 }  // namespace korvane

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractKarakort(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 std::string Cell(const std::string& performer, const std::string& song, const std::string& time,
                  const std::string& link) {
@@ -38,7 +38,7 @@ TEST(Karakort, OneEntryPerTrackCell) {
       {"no cells", "<table></table>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://www.karakort.ru/music/1.html");
+    TestPage p("http://www.karakort.ru/music/1.html");
     p.texts.source = c.source;
     ExtractKarakort(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
@@ -47,7 +47,7 @@ TEST(Karakort, OneEntryPerTrackCell) {
 }
 
 TEST(Karakort, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://www.karakort.ru/music/1.html");
+  TestPage p("http://www.karakort.ru/music/1.html");
   p.texts.source = Cell("A", "B", "1:00", "<a href=\"f.mp3\">");
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

@@ -1,7 +1,11 @@
 // kino-live: the player file in the page, or the page's own analysis, or its playlist.
+// Its player takes its file as "file=http://...": the film is named by the page title, whose
+// site suffix after " »" is dropped.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
 
@@ -24,7 +28,7 @@ void ExtractKinoLive(PageAnalysis& page) {
   const std::string lines = page.Page().DocumentSourceLines();
   std::string_view list = TextBefore(TextAfter(lines, "&amp;pl="), "\"");
   if (!list.ends_with(".txt")) list = {};
-  RequestSecondaryDocument(page, 1, std::string(list));
+  RequestSecondaryDocument(page, KinoLivePlaylist, std::string(list));
 }
 
 // The playlist: "comment" and "file" pairs, one entry each.
@@ -45,5 +49,30 @@ void ReadKinoLivePlaylist(PageAnalysis& page, std::string_view text) {
   }
   page.MarkAndRefresh();
 }
+
+void ExtractKinoLiveFile(PageAnalysis& page, std::string_view text) {
+  const std::string address = "http://" + std::string(TextBefore(TextAfter(text, "file=http://"), "\""));
+  const std::string documentTitle = page.Page().DocumentTitle();
+  page.Add(TextBeforeOr(documentTitle, " »", documentTitle), {}, address);
+}
+
+// The player file is taken from the analysed page unless this page has asked for its playlist.
+constexpr MarkerRow KinoLiveFileRow{.name = "kino-live player file",
+                                    .recognises =
+                                        [](const PageAnalysis& page, std::string_view text) {
+                                          return OnWebHost(page.CurrentPageAddress, KinoLiveWebHost) &&
+                                                 page.XmlRequestPage != page.CurrentPageAddress &&
+                                                 Contains(text, ".flv\"");
+                                        },
+                                    .extract = ExtractKinoLiveFile};
+constexpr const MarkerRow* kRows[] = {&KinoLiveFileRow};
+constexpr SecondaryDocument KinoLivePlaylist{
+    .name = "kino-live playlist", .reportedTag = 1, .read = ReadKinoLivePlaylist};
+constexpr const SecondaryDocument* kDocuments[] = {&KinoLivePlaylist};
+constexpr Service KinoLiveService{.name = "kino-live",
+                                  .label = "kino-live",
+                                  .walk = ExtractKinoLive,
+                                  .rows = kRows,
+                                  .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,21 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include <string>
+#include <vector>
+
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
-void ExtractKinoLive(PageAnalysis& page);
-void ReadKinoLivePlaylist(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kFilm = "http://kino-live.org/films/42-film.html";
 
 TEST(KinoLive, PlayerFileInMarkupIsOneEntry) {
-  BrowserPage p(kFilm);
+  TestPage p(kFilm);
   p.texts.title = "Film \xC2\xBB Site";
   p.texts.body =
       "<DIV id=player><EMBED src=\"/player.swf\" flashvars=\"file=http://host.example/f.flv\">"
@@ -28,7 +31,7 @@ TEST(KinoLive, PlayerFileInMarkupIsOneEntry) {
 }
 
 TEST(KinoLive, FlvWithoutPlayerFileGoesThroughPageAnalysis) {
-  BrowserPage p(kFilm);
+  TestPage p(kFilm);
   p.texts.body = "<A href=\"http://host.example/f.flv\">f</A>";
   ExtractKinoLive(p.analysis);
   EXPECT_EQ(p.analysis.LastPageText, p.texts.body) << "Upd ran on the body markup";
@@ -48,11 +51,12 @@ TEST(KinoLive, PlaylistRouteRequestsTheListAlways) {
       {"no list", "<html><body>nothing</body></html>", ""},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kFilm);
+    TestPage p(kFilm);
     p.texts.body = "<DIV>no player here</DIV>";
     p.texts.source = c.source;
     ExtractKinoLive(p.analysis);
-    EXPECT_EQ(p.secondary.requests, (std::vector<RecordedRequest>{{1, c.requested}})) << c.name;
+    EXPECT_EQ(p.secondary.requests, (std::vector<RecordedRequest>{{&KinoLivePlaylist, c.requested}}))
+        << c.name;
     EXPECT_EQ(p.analysis.XmlRequestPage, kFilm) << c.name;
     EXPECT_TRUE(p.Entries().empty()) << c.name;
   }
@@ -79,7 +83,7 @@ TEST(KinoLive, PlaylistEntriesCarryTheFilmAndTheComment) {
       {"no marker", R"({"file":"http://h.example/a.flv"})", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kFilm);
+    TestPage p(kFilm);
     p.texts.title = "Film \xC2\xBB Site";
     p.analysis.XmlRequestPage = kFilm;
     ReadKinoLivePlaylist(p.analysis, c.document);
@@ -88,7 +92,7 @@ TEST(KinoLive, PlaylistEntriesCarryTheFilmAndTheComment) {
 }
 
 TEST(KinoLive, PlaylistOfAPageLeftBehindIsIgnored) {
-  BrowserPage p(kFilm);
+  TestPage p(kFilm);
   p.analysis.XmlRequestPage = "http://kino-live.org/films/41-other.html";
   ReadKinoLivePlaylist(p.analysis, R"({"comment":"A","file":"http://h.example/a.flv"})");
   EXPECT_TRUE(p.Entries().empty());
@@ -96,22 +100,58 @@ TEST(KinoLive, PlaylistOfAPageLeftBehindIsIgnored) {
 }
 
 TEST(KinoLive, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p(kFilm);
+  TestPage p(kFilm);
   p.texts.title = "Film";
   p.texts.body = "<EMBED flashvars=\"file=http://host.example/f.flv\">";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Film", "", "http://host.example/f.flv"}}));
 
   // The playlist comes back through the tag the request carried.
-  BrowserPage q(kFilm);
+  TestPage q(kFilm);
   q.texts.title = "Film";
   q.texts.source = "<param value=\"&amp;pl=http://kino-live.org/pl/1.txt\">";
   q.analysis.DocumentComplete(true);
   ASSERT_EQ(q.secondary.requests.size(), 1u);
-  q.analysis.SecondaryDocumentComplete(q.secondary.requests[0].tag,
+  q.analysis.SecondaryDocumentComplete(*q.secondary.requests[0].document,
                                        R"({"comment":"1","file":"http://h.example/1.flv"})");
   EXPECT_EQ(q.Entries(), (std::vector<Entry>{{"Film - 1", "", "http://h.example/1.flv"}}));
 }
 
 }  // namespace
+namespace player_file {
+namespace {
+
+using testing::Fields;
+using testing::TestPage;
+
+const std::string kBody =
+    "<DIV id=player><OBJECT><PARAM name=\"flashvars\" value=\"st=/uppod.txt&amp;file=http://media.kino.test/"
+    "films/film.flv\"></OBJECT></DIV>";
+const std::string kFile = "http://media.kino.test/films/film.flv";
+
+TEST(KinoLiveFile, FileOfThePlayerNamedAfterThePageTitle) {
+  struct Case {
+    const char* title;
+    const char* entryTitle;
+  };
+  const Case cases[] = {{"Film » Site", "Film"}, {"Film", "Film"}, {"Part » Film » Site", "Part"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TestPage page;
+    page.texts.title = c.title;
+    ExtractKinoLiveFile(page.analysis, kBody);
+    EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row(c.entryTitle, kFile)});
+  }
+}
+
+TEST(KinoLiveFile, RecognisedOnTheKinoLiveHost) {
+  TestPage page("http://" + std::string(KinoLiveWebHost) + "/film-12.html");
+  page.texts.title = "Film » Kino";
+  page.analysis.SetID(kBody);
+  EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Film", kFile)});
+}
+
+}  // namespace
+}  // namespace player_file
+
 }  // namespace korvane

@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "korvane/analysis/page_analysis.h"
 #include "common/text.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/page_analysis.h"
 
 namespace korvane {
 
@@ -16,5 +17,14 @@ void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text) {
   page.Add(std::string(artist) + " - " + std::string(song), {}, address);
   page.RefreshList();
 }
+
+constexpr MarkerRow MailRuPlayerRow{
+    .name = "Mail.Ru player settings",
+    .recognises = [](const PageAnalysis&, std::string_view text) { return Contains(text, "file: \""); },
+    .extract = ExtractMailRuPlayer,
+    .addsToListed = true};
+constexpr const MarkerRow* kRows[] = {&MailRuPlayerRow};
+constexpr Service MailService{
+    .name = "Mail.Ru", .label = "mail", .timer = {.name = "MailTmr", .intervalMs = 2000}, .rows = kRows};
 
 }  // namespace korvane

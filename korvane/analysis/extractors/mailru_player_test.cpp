@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 std::string Settings(const std::string& fields) {
   return "<DIV id=musicPlayer></DIV><SCRIPT type=text/javascript>mailru.player.init({ " + fields +
@@ -28,18 +28,18 @@ TEST(MailRuPlayer, PlayerSettingsAddToWhatThePageListed) {
   const std::vector<Case> cases = {
       {"file, artist and song",
        Settings("file: \"" + kFile + "\", artist: \"Группа\", stitle: \"Песня\","),
-       {page.Entry("Группа - Песня", kFile)}},
-      {"no artist", Settings("file: \"" + kFile + "\", stitle: \"Песня\","), {page.Entry(" - Песня", kFile)}},
+       {page.Row("Группа - Песня", kFile)}},
+      {"no artist", Settings("file: \"" + kFile + "\", stitle: \"Песня\","), {page.Row(" - Песня", kFile)}},
       {"empty file", Settings("file: \"\", artist: \"Группа\","), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     page.analysis.Add("Listed before", "", "http://content.music.mail.test/0/first.mp3");
-    std::vector<Fields> expected{page.Entry("Listed before", "http://content.music.mail.test/0/first.mp3")};
+    std::vector<Fields> expected{page.Row("Listed before", "http://content.music.mail.test/0/first.mp3")};
     expected.insert(expected.end(), c.added.begin(), c.added.end());
     ExtractMailRuPlayer(page.analysis, c.body);
-    EXPECT_EQ(page.Entries(), expected);
+    EXPECT_EQ(page.Rows(), expected);
   }
 }
 
@@ -48,9 +48,9 @@ TEST(MailRuPlayer, ReachedTwoSecondsAfterAMailPageCompletes) {
   page.texts.body = Settings("file: \"" + kFile + "\", artist: \"Группа\", stitle: \"Песня\",");
   page.analysis.DocumentComplete(true);
   page.clock.RunUntil(1999, page.analysis);
-  EXPECT_TRUE(page.Entries().empty());
+  EXPECT_TRUE(page.Rows().empty());
   page.clock.RunUntilIdle(page.analysis);
-  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Группа - Песня", kFile)});
+  EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Группа - Песня", kFile)});
   EXPECT_EQ(page.links.State(), LinkListState::Filled);
 }
 

@@ -7,10 +7,8 @@ namespace korvane {
 
 class PageAnalysis;
 
-// The title for a reported address, by the service of the current page.
+// The title for a reported address, by the title rule of the current page's service (the
+// page title when it has none).
 std::string MediaTitle(PageAnalysis& page, std::string_view address);
-
-// The title of the video on a VKontakte video page (its body markup), or pageTitle.
-std::string VkVideoTitle(std::string_view markup, std::string_view pageTitle);
 
 }  // namespace korvane

@@ -1,18 +1,20 @@
 #include "korvane/analysis/extractors/media_title.h"
 
+#include "korvane/analysis/extractors.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "common/files.h"
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors/test_page.h"
 #include "korvane/analysis/extractors/yandex_tracks.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
 namespace {
 
-using testing::BrowserPage;
+using testing::TestPage;
 
 TEST(MediaTitle, ByTheServiceOfTheCurrentPage) {
   const auto folder =
@@ -44,7 +46,7 @@ TEST(MediaTitle, ByTheServiceOfTheCurrentPage) {
       {"other", "http://example.com/", "Page", "", "http://v.example/1.flv", "Page"},
   };
   for (const auto& c : cases) {
-    BrowserPage p(c.page);
+    TestPage p(c.page);
     p.analysis.StateFolder = folder.string() + "/";
     p.texts.title = c.title;
     p.texts.body = c.body;

@@ -1,4 +1,5 @@
 // Molodejj: the player names a video-info document with the HD address.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -11,7 +12,8 @@ void RequestMolodejj(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
   const std::string_view vid = Between(TextAfterOr(markup, "<OBJECT ", {}), "?vid=", "&");
   if (!IsDigits(vid)) return;
-  RequestSecondaryDocument(page, 3, Concat({"http://", MolodejjVideoInfoHost, "/videoinfo.php?vid=", vid}));
+  RequestSecondaryDocument(page, MolodejjVideoInfo,
+                           Concat({"http://", MolodejjVideoInfoHost, "/videoinfo.php?vid=", vid}));
 }
 
 void ReadMolodejjDocument(PageAnalysis& page, std::string_view text) {
@@ -22,5 +24,12 @@ void ReadMolodejjDocument(PageAnalysis& page, std::string_view text) {
   page.Add(title, {}, address);
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument MolodejjVideoInfo{
+    .name = "Molodejj video info", .reportedTag = 3, .read = ReadMolodejjDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&MolodejjVideoInfo};
+constexpr Service MolodejjService{
+    .name = "Molodejj", .label = "molodejj", .walk = RequestMolodejj, .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestMolodejj(PageAnalysis& page);
-void ReadMolodejjDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://www.molodejj.tv/video/123";
 
@@ -23,12 +22,12 @@ TEST(Molodejj, RequestsVideoInfoForANumericId) {
   const std::vector<Case> cases = {
       {"numeric vid",
        "<OBJECT id=player data=\"/p.swf?vid=4567&amp;auto=1\" type=application/x-shockwave-flash>",
-       {{3, "http://www.molodejj.tv/videoinfo.php?vid=4567"}}},
+       {{&MolodejjVideoInfo, "http://www.molodejj.tv/videoinfo.php?vid=4567"}}},
       {"vid not digits", "<OBJECT data=\"/p.swf?vid=ab12&amp;x=1\">", {}},
       {"no object", "<EMBED src=\"/p.swf?vid=4567&amp;x\">", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.body = c.body;
     p.analysis.DocumentComplete(true);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
@@ -48,7 +47,7 @@ TEST(Molodejj, VideoInfoGivesTheHdAddress) {
       {"no hd", "<video><title>Шоу</title><sd>http://v.example/5.mp4</sd></video>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
     ReadMolodejjDocument(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;

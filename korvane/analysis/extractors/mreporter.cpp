@@ -1,4 +1,5 @@
 // Mreporter: the player names a document with the video's address.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -11,7 +12,7 @@ void RequestMreporter(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
   const std::string_view path = Between(markup, "'video', \"", "\"");
   if (path.empty()) return;
-  RequestSecondaryDocument(page, 6, Concat({"http://", MreporterWebHost, path}));
+  RequestSecondaryDocument(page, MreporterVideo, Concat({"http://", MreporterWebHost, path}));
 }
 
 void ReadMreporterDocument(PageAnalysis& page, std::string_view text) {
@@ -19,5 +20,12 @@ void ReadMreporterDocument(PageAnalysis& page, std::string_view text) {
   page.Add(page.Page().DocumentTitle(), {}, AttributeValue(text, "videoURL"));
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument MreporterVideo{
+    .name = "Mreporter video document", .reportedTag = 6, .read = ReadMreporterDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&MreporterVideo};
+constexpr Service MreporterService{
+    .name = "Mreporter", .label = "mreporter", .walk = RequestMreporter, .documents = kDocuments};
 
 }  // namespace korvane

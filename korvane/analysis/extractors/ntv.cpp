@@ -1,4 +1,5 @@
 // NTV: one video, its address in the player's settings inside the page.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -11,5 +12,7 @@ void ExtractNtv(PageAnalysis& page) {
   page.Add(page.Page().DocumentTitle(), {}, address);
   page.MarkAndRefresh();
 }
+
+constexpr Service NtvService{.name = "NTV", .label = "ntv", .walk = ExtractNtv};
 
 }  // namespace korvane

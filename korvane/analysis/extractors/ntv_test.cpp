@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractNtv(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 TEST(Ntv, PlayerFileGivesOneEntry) {
   struct Case {
@@ -23,7 +23,7 @@ TEST(Ntv, PlayerFileGivesOneEntry) {
       {"another spacing does not match", R"({"file":"http://media.ntv.ru/a.flv"})", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://www.ntv.ru/novosti/1/");
+    TestPage p("http://www.ntv.ru/novosti/1/");
     p.texts.title = "Сегодня";
     p.texts.body = c.body;
     ExtractNtv(p.analysis);
@@ -32,7 +32,7 @@ TEST(Ntv, PlayerFileGivesOneEntry) {
 }
 
 TEST(Ntv, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://www.ntv.ru/novosti/1/");
+  TestPage p("http://www.ntv.ru/novosti/1/");
   p.texts.body = R"("file" : "http://m.example/a.flv")";
   p.analysis.DocumentComplete(true);
   ASSERT_EQ(p.Entries().size(), 1u);

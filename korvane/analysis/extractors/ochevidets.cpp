@@ -1,4 +1,5 @@
 // Ochevidets: one video, its address in the player's settings inside the page.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -11,5 +12,7 @@ void ExtractOchevidets(PageAnalysis& page) {
   page.Add(page.Page().DocumentTitle(), {}, address);
   page.MarkAndRefresh();
 }
+
+constexpr Service OchevidetsService{.name = "Ochevidets", .label = "ochevidets", .walk = ExtractOchevidets};
 
 }  // namespace korvane

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractOchevidets(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 TEST(Ochevidets, PlayerSettingsGiveOneEntry) {
   struct Case {
@@ -24,7 +24,7 @@ TEST(Ochevidets, PlayerSettingsGiveOneEntry) {
       {"empty url", R"(,{"url":"" })", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://www.ochevidets.ru/video/77");
+    TestPage p("http://www.ochevidets.ru/video/77");
     p.texts.title = "Пожар на Тверской";
     p.texts.body = c.body;
     ExtractOchevidets(p.analysis);
@@ -35,7 +35,7 @@ TEST(Ochevidets, PlayerSettingsGiveOneEntry) {
 }
 
 TEST(Ochevidets, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://www.ochevidets.ru/video/77");
+  TestPage p("http://www.ochevidets.ru/video/77");
   p.texts.title = "T";
   p.texts.body = R"(x,{"url":"http://m.example/77.flv"})";
   p.analysis.DocumentComplete(true);

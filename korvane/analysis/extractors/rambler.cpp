@@ -1,4 +1,5 @@
 // Rambler: the player's settings name a flash configuration with the media address.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -13,7 +14,7 @@ void RequestRambler(PageAnalysis& page) {
   const std::string_view height = Between(markup, "\"height\":", ",");
   const std::string_view width = Between(markup, "\"width\":", ",");
   if (id.empty()) return;
-  RequestSecondaryDocument(page, 5,
+  RequestSecondaryDocument(page, RamblerFlashConfig,
                            Concat({"http://", RamblerVisionHost, "/users/", id,
                                    "/flash_config.xml?h=", height, "&w=", width, "&where=video"}));
 }
@@ -23,5 +24,12 @@ void ReadRamblerDocument(PageAnalysis& page, std::string_view text) {
   page.Add(ElementValue(text, "title"), {}, Between(text, "<media url=\"", "\""));
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument RamblerFlashConfig{
+    .name = "Rambler flash configuration", .reportedTag = 5, .read = ReadRamblerDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&RamblerFlashConfig};
+constexpr Service RamblerService{
+    .name = "Rambler", .label = "rambler", .walk = RequestRambler, .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestRambler(PageAnalysis& page);
-void ReadRamblerDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://vision.rambler.ru/users/vasya/1/55/";
 
@@ -23,13 +22,14 @@ TEST(Rambler, RequestsTheFlashConfiguration) {
   const std::vector<Case> cases = {
       {"id and size",
        R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","id":"vasya/1/55","height":360,"width":640,"x":1});</SCRIPT>)",
-       {{5, "http://vision.rambler.ru/users/vasya/1/55/flash_config.xml?h=360&w=640&where=video"}}},
+       {{&RamblerFlashConfig,
+         "http://vision.rambler.ru/users/vasya/1/55/flash_config.xml?h=360&w=640&where=video"}}},
       {"no id",
        R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","height":360,"width":640});</SCRIPT>)",
        {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.body = c.body;
     p.analysis.DocumentComplete(true);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
@@ -37,14 +37,14 @@ TEST(Rambler, RequestsTheFlashConfiguration) {
 }
 
 TEST(Rambler, ConfigurationGivesOneEntry) {
-  BrowserPage p(kPage);
+  TestPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
   ReadRamblerDocument(p.analysis,
                       "<config><title>Кот</title><media url=\"http://v.rambler.ru/55.flv\" /></config>");
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Кот", "", "http://v.rambler.ru/55.flv"}}));
 
   // A document that arrives after the user moved on adds nothing.
-  BrowserPage q(kPage);
+  TestPage q(kPage);
   q.analysis.XmlRequestPage = "http://vision.rambler.ru/users/vasya/1/54/";
   ReadRamblerDocument(q.analysis, "<title>Кот</title><media url=\"http://v.rambler.ru/55.flv\" />");
   EXPECT_TRUE(q.Entries().empty());

@@ -1,4 +1,5 @@
 // Realmusic: one entry per song link of the list.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -23,5 +24,7 @@ void ExtractRealmusic(PageAnalysis& page) {
   }
   page.MarkAndRefresh();
 }
+
+constexpr Service RealmusicService{.name = "Realmusic", .label = "realmusic", .walk = ExtractRealmusic};
 
 }  // namespace korvane

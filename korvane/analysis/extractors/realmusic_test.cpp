@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractRealmusic(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 TEST(Realmusic, OneEntryPerSongLink) {
   struct Case {
@@ -29,7 +29,7 @@ TEST(Realmusic, OneEntryPerSongLink) {
       {"no songs", "<ul></ul>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://realmusic.ru/band/5/");
+    TestPage p("http://realmusic.ru/band/5/");
     p.texts.source = c.source;
     ExtractRealmusic(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
@@ -37,7 +37,7 @@ TEST(Realmusic, OneEntryPerSongLink) {
 }
 
 TEST(Realmusic, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://realmusic.ru/band/5/");
+  TestPage p("http://realmusic.ru/band/5/");
   p.texts.source = "<span>- <a href=\"/songs/7/\">x</a>";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

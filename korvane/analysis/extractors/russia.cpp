@@ -1,6 +1,7 @@
 // Russia: the page names a data document listing the video's formats.
 #include <cctype>
 
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -14,7 +15,7 @@ void RequestRussia(PageAnalysis& page) {
   const std::string_view name = Between(source, "name: '", "'");
   if (name.empty()) return;
   // Without a scheme, as the service's own player asks for it.
-  RequestSecondaryDocument(page, 4, Concat({RussiaWebHost, "/video/", name, "/data.xml"}));
+  RequestSecondaryDocument(page, RussiaVideoData, Concat({RussiaWebHost, "/video/", name, "/data.xml"}));
 }
 
 void ReadRussiaDocument(PageAnalysis& page, std::string_view text) {
@@ -36,5 +37,12 @@ void ReadRussiaDocument(PageAnalysis& page, std::string_view text) {
   }
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument RussiaVideoData{
+    .name = "Russia video data", .reportedTag = 4, .read = ReadRussiaDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&RussiaVideoData};
+constexpr Service RussiaService{
+    .name = "Russia", .label = "russia", .walk = RequestRussia, .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestRussia(PageAnalysis& page);
-void ReadRussiaDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://www.russia.ru/video/diskussia_1/";
 
 TEST(Russia, RequestsTheDataDocumentWithoutScheme) {
-  BrowserPage p(kPage);
+  TestPage p(kPage);
   p.texts.source = "<script>var video = { name: 'diskussia_1', w: 640 };</script>";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.secondary.requests,
-            (std::vector<RecordedRequest>{{4, "www.russia.ru/video/diskussia_1/data.xml"}}));
+            (std::vector<RecordedRequest>{{&RussiaVideoData, "www.russia.ru/video/diskussia_1/data.xml"}}));
 
-  BrowserPage q(kPage);
+  TestPage q(kPage);
   q.texts.source = "<script>var video = { id: 1 };</script>";
   q.analysis.DocumentComplete(true);
   EXPECT_TRUE(q.secondary.requests.empty());
@@ -36,7 +35,7 @@ TEST(Russia, OneEntryPerVideoFormat) {
       "<format type=\"audio\" name=\"mp3\"><file>http://media.russia.ru/d1.mp3?key=2</file></format>"
       "<format type=\"video\" name=\"lq\"><file>http://media.russia.ru/d1_lq.flv?key=3</file></format>"
       "</formats></data>";
-  BrowserPage p(kPage);
+  TestPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
   ReadRussiaDocument(p.analysis, document);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Дискуссия [HQ]", "", "http://media.russia.ru/d1_hq.mp4"},
@@ -45,7 +44,7 @@ TEST(Russia, OneEntryPerVideoFormat) {
 }
 
 TEST(Russia, FormatWithoutClosingTagEndsTheList) {
-  BrowserPage p(kPage);
+  TestPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
   ReadRussiaDocument(p.analysis,
                      "<formats><format type=\"video\" name=\"x\">http://a.example/v.mp4</formats>");

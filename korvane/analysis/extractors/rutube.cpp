@@ -1,4 +1,5 @@
 // Rutube: the player names the movie, whose playlist holds the stream address.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -14,7 +15,7 @@ void RequestRutube(PageAnalysis& page) {
   const std::string_view track = Between(markup, "id=track_id>", "<");
   if (movie.empty() || !IsDigits(track)) return;
   RequestSecondaryDocument(
-      page, 9,
+      page, RutubePlaylist,
       Concat({RutubePlaylistHost, "/", movie, ".xml?max-age=0&referer=", "http%3A%2F%2F", RutubeWebHost,
               "%2Ftracks%2F", track, ".html%3Fv%3D", movie, "&schema=rtmp"}));
 }
@@ -26,5 +27,20 @@ void ReadRutubeDocument(PageAnalysis& page, std::string_view text) {
   page.Add(page.Page().DocumentTitle(), {}, address);
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument RutubePlaylist{
+    .name = "Rutube playlist", .reportedTag = 9, .read = ReadRutubeDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&RutubePlaylist};
+// Rutube's timer starts on its own web host only, not on every host its label matches.
+constexpr Service RutubeService{
+    .name = "Rutube",
+    .label = "rutube",
+    .timer = {.name = "RtTimer",
+              .intervalMs = 800,
+              .scroll = PaneScroll::KeepWhileBrowserStays,
+              .startsOn = [](std::string_view address) { return OnWebHost(address, RutubeWebHost); }},
+    .walk = RequestRutube,
+    .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestRutube(PageAnalysis& page);
-void ReadRutubeDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://rutube.ru/tracks/3131.html?v=abc123";
 
@@ -24,7 +23,7 @@ TEST(Rutube, RequestNeedsMovieAndNumericTrack) {
   const std::vector<Case> cases = {
       {"movie and track",
        player + "<SPAN id=track_id>3131</SPAN>",
-       {{9,
+       {{&RutubePlaylist,
          "bl.rutube.ru/"
          "abc123.xml?max-age=0&referer=http%3A%2F%2Frutube.ru%2Ftracks%2F3131.html%3Fv%3Dabc123&schema="
          "rtmp"}}},
@@ -32,7 +31,7 @@ TEST(Rutube, RequestNeedsMovieAndNumericTrack) {
       {"no player", "<SPAN id=track_id>3131</SPAN>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.body = c.body;
     RequestRutube(p.analysis);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
@@ -53,7 +52,7 @@ TEST(Rutube, PlaylistGivesTheStreamAddress) {
       {"rtmp stream", "<response><![CDATA[ rtmp://video.rutube.ru/abc ]]></response>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.title = "Видео";
     p.analysis.XmlRequestPage = kPage;
     ReadRutubeDocument(p.analysis, c.document);

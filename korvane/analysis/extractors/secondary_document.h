@@ -9,10 +9,11 @@
 
 namespace korvane {
 
-// Remembers which page asked, then has the hidden browser load the address with the tag.
-inline void RequestSecondaryDocument(PageAnalysis& page, int tag, const std::string& address) {
+// Remembers which page asked, then has the hidden browser load the address for the document.
+inline void RequestSecondaryDocument(PageAnalysis& page, const SecondaryDocument& document,
+                                     const std::string& address) {
   page.XmlRequestPage = page.CurrentPageAddress;
-  page.Secondary().Request(tag, address);
+  page.Secondary().Request(document, address);
 }
 
 // True when the document holds its marker and the user is still on the page that asked.

@@ -3,10 +3,10 @@
 #include <limits>
 #include <string>
 
+#include "common/text.h"
 #include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/media_title.h"
 #include "korvane/analysis/page_analysis.h"
-#include "common/text.h"
 #include "korvane/links/link_store.h"
 
 namespace korvane {

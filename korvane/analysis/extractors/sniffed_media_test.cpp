@@ -3,19 +3,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void HandleSniffedMedia(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 constexpr const char* kUnknown = "99000000000";
 
-void Report(BrowserPage& p, std::string address, std::string size, std::string kind) {
+void Report(TestPage& p, std::string address, std::string size, std::string kind) {
   p.analysis.Sniffed = {std::move(address), std::move(size), std::move(kind)};
   p.clock.Start("MVTmr", 1);
   p.clock.RunUntilIdle(p.analysis);
@@ -43,7 +43,7 @@ TEST(SniffedMedia, SizeAndKindDecideWhatIsListed) {
       {"beyond 64 bits", std::string(300, '9'), "mp4", true, std::string(300, '9')},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://example.com/page");
+    TestPage p("http://example.com/page");
     p.texts.title = "Page";
     Report(p, "http://cdn.example.com/m/1." + c.kind, c.size, c.kind);
     EXPECT_EQ(p.links.State(), LinkListState::Filled) << c.name;
@@ -68,7 +68,7 @@ TEST(SniffedMedia, SizeAndKindDecideWhatIsListed) {
 }
 
 TEST(SniffedMedia, ReportsOnOneVideoPageAreNumberedNewestFirst) {
-  BrowserPage p("http://vkontakte.ru/video123_456");
+  TestPage p("http://vkontakte.ru/video123_456");
   p.texts.title = "Видео ВКонтакте";
   p.texts.body =
       "<DIV id=video_background123_456 class=bg></DIV>"
@@ -95,7 +95,7 @@ TEST(SniffedMedia, EntriesOfAnotherPageGoUnlessTheyAreVimeos) {
       {"same page stays", "http://example.com/now", 2},
   };
   for (const auto& c : cases) {
-    BrowserPage p(c.oldPage);
+    TestPage p(c.oldPage);
     p.analysis.Add("Old", {}, "http://old.example/v.mp4");
     p.analysis.CurrentPageAddress = "http://example.com/now";
     Report(p, "http://cdn.example.com/a.mp4", "", "mp4");
@@ -105,7 +105,7 @@ TEST(SniffedMedia, EntriesOfAnotherPageGoUnlessTheyAreVimeos) {
 }
 
 TEST(SniffedMedia, KnownAddressIsNotListedTwice) {
-  BrowserPage p("http://example.com/page");
+  TestPage p("http://example.com/page");
   Report(p, "http://cdn.example.com/a.mp4", "200000", "mp4");
   Report(p, "http://cdn.example.com/a.mp4", "200000", "mp4");
   EXPECT_EQ(p.Entries().size(), 1u);

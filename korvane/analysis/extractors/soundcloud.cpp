@@ -1,4 +1,5 @@
 // SoundCloud: one stream per track the page's script buffers.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -23,5 +24,7 @@ void ExtractSoundCloud(PageAnalysis& page) {
   }
   page.RefreshList();
 }
+
+constexpr Service SoundCloudService{.name = "SoundCloud", .label = "soundcloud", .walk = ExtractSoundCloud};
 
 }  // namespace korvane

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractSoundCloud(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 std::string Track(const std::string& uid, const std::string& token, const std::string& title) {
   return "window.SC.bufferTracks.push({\"id\":1,\"uid\":\"" + uid +
@@ -35,7 +35,7 @@ TEST(SoundCloud, OneStreamPerBufferedTrack) {
       {"no tracks", "<html></html>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://soundcloud.com/band");
+    TestPage p("http://soundcloud.com/band");
     p.texts.source = c.source;
     ExtractSoundCloud(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
@@ -46,7 +46,7 @@ TEST(SoundCloud, OneStreamPerBufferedTrack) {
 }
 
 TEST(SoundCloud, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://soundcloud.com/band");
+  TestPage p("http://soundcloud.com/band");
   p.texts.source = Track("u", "t", "x");
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

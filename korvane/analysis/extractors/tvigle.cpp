@@ -1,4 +1,5 @@
 // Tvigle: the page names a task document with the video's files in up to three qualities.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -13,7 +14,8 @@ void RequestTvigle(PageAnalysis& page) {
   const std::string_view object = Between(markup, "obj_id = '", "'");
   if (channel.empty() || object.empty()) return;
   RequestSecondaryDocument(
-      page, 8, Concat({"http://", TvigleWebHost, "/xml/single.php?obj=", object, "&cnl=", channel}));
+      page, TvigleVideoTask,
+      Concat({"http://", TvigleWebHost, "/xml/single.php?obj=", object, "&cnl=", channel}));
 }
 
 void ReadTvigleDocument(PageAnalysis& page, std::string_view text) {
@@ -26,5 +28,12 @@ void ReadTvigleDocument(PageAnalysis& page, std::string_view text) {
     page.Add(Concat({title, "[SQ]"}), {}, low);
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument TvigleVideoTask{
+    .name = "Tvigle video task", .reportedTag = 8, .read = ReadTvigleDocument};
+
+constexpr const SecondaryDocument* kDocuments[] = {&TvigleVideoTask};
+constexpr Service TvigleService{
+    .name = "Tvigle", .label = "tvigle", .walk = RequestTvigle, .documents = kDocuments};
 
 }  // namespace korvane

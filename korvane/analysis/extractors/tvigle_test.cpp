@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestTvigle(PageAnalysis& page);
-void ReadTvigleDocument(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://www.tvigle.ru/channel/5/?video=77";
 
@@ -23,11 +22,11 @@ TEST(Tvigle, RequestNeedsChannelAndObject) {
   const std::vector<Case> cases = {
       {"both",
        "<SCRIPT>var cnl_id = '5'; var obj_id = '77';</SCRIPT>",
-       {{8, "http://www.tvigle.ru/xml/single.php?obj=77&cnl=5"}}},
+       {{&TvigleVideoTask, "http://www.tvigle.ru/xml/single.php?obj=77&cnl=5"}}},
       {"object missing", "<SCRIPT>var cnl_id = '5';</SCRIPT>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.body = c.body;
     p.analysis.DocumentComplete(true);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
@@ -53,7 +52,7 @@ TEST(Tvigle, TaskDocumentGivesUpToThreeFiles) {
       {"no task", "<error/>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
     ReadTvigleDocument(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;

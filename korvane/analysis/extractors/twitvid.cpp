@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "korvane/analysis/page_analysis.h"
 #include "common/text.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/page_analysis.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
@@ -16,5 +17,15 @@ void ExtractTwitvid(PageAnalysis& page, std::string_view text) {
   page.Add(page.Page().DocumentTitle(), {}, address, {}, UnknownSize);
   page.Seed(address);
 }
+
+constexpr MarkerRow TwitvidRow{
+    .name = "Twitvid page",
+    .recognises = [](const PageAnalysis& page,
+                     std::string_view) { return SiteMatches("twitvid", page.CurrentPageAddress); },
+    .extract = ExtractTwitvid};
+constexpr const MarkerRow* kRows[] = {&TwitvidRow};
+// A completed page goes through the page analysis at once, where TwitvidRow takes it.
+constexpr Service TwitvidService{
+    .name = "Twitvid", .label = "twitvid", .onComplete = OnComplete::Analyse, .rows = kRows};
 
 }  // namespace korvane

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractTwitvid(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 std::string Player(const std::string& value) {
   return "<OBJECT id=twitvidplayer><PARAM name=\"flashvars\" value=\"" + value + "\"></OBJECT>";
@@ -28,7 +28,7 @@ TEST(Twitvid, EncodedFileOfThePlayer) {
   const std::vector<Case> cases = {
       {"form-encoded file",
        Player("file=http%3A%2F%2Fvideo.twitvid.test%2Fa1%2Fclip+1.mp4&amp;autostart=true"),
-       {page.Entry("Twitvid - My clip", kClip, "", std::string(UnknownSize))}},
+       {page.Row("Twitvid - My clip", kClip, "", std::string(UnknownSize))}},
       {"a file variable that nothing follows is not taken",
        Player("file=http%3A%2F%2Fvideo.twitvid.test%2Fx.mp4"),
        {}},
@@ -39,7 +39,7 @@ TEST(Twitvid, EncodedFileOfThePlayer) {
     page.links.Clear();
     page.cache.Clear();
     ExtractTwitvid(page.analysis, c.body);
-    EXPECT_EQ(page.Entries(), c.entries);
+    EXPECT_EQ(page.Rows(), c.entries);
     EXPECT_EQ(page.CacheLines().size(), c.entries.size());
   }
 }
@@ -49,10 +49,10 @@ TEST(Twitvid, SamePageTwiceLeavesOneSeedLine) {
   page.texts.title = "Twitvid";
   page.texts.body = Player("file=http%3A%2F%2Fvideo.twitvid.test%2Fa1%2Fclip+1.mp4&amp;autostart=true");
   page.analysis.DocumentComplete(true);  // isComplete analyses a Twitvid page at once
-  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Twitvid", kClip, "", std::string(UnknownSize))});
+  EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Twitvid", kClip, "", std::string(UnknownSize))});
   page.analysis.LastPageText.clear();  // as "Обновить" does
   page.analysis.DocumentComplete(true);
-  EXPECT_EQ(page.Entries().size(), 1u);
+  EXPECT_EQ(page.Rows().size(), 1u);
   EXPECT_EQ(page.CacheLines(), std::vector<std::string>{TestPage::SeedLine(kClip)});
 }
 

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
-#include "common/text.h"
 
 namespace korvane {
 
@@ -15,5 +16,18 @@ void ExtractVesti(PageAnalysis& page, std::string_view text) {
   const std::string address = "http://" + std::string(VestiPictureHost) + "/v/" + std::string(id) + ".flv";
   page.Add(page.Page().DocumentTitle(), {}, address);
 }
+
+constexpr MarkerRow VestiPlayerRow{
+    .name = "Vesti video player",
+    .recognises = [](const PageAnalysis&,
+                     std::string_view text) { return Contains(text, "AC_FL_RunContent"); },
+    .extract = ExtractVesti};
+constexpr const MarkerRow* kRows[] = {&VestiPlayerRow};
+// Vesti's player page is looked at on every firing, with its own row only.
+constexpr Service VestiService{
+    .name = "Vesti",
+    .label = "vesti",
+    .timer = {.name = "VSTmr", .intervalMs = 2000, .runs = TimerRuns::OwnRow, .ownRow = &VestiPlayerRow},
+    .rows = kRows};
 
 }  // namespace korvane

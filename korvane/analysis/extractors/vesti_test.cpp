@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
-void ExtractVesti(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 std::string Player(const std::string& src) {
   return "<DIV id=flashcontent><SCRIPT type=text/javascript>AC_FL_RunContent(\"codebase\", \"http://"
@@ -33,7 +33,7 @@ TEST(Vesti, ClipIdOfThePlayerCall) {
   const std::vector<Case> cases = {
       {"digits id",
        Player("/i/player.swf?vid=351278&autostart=1"),
-       {page.Entry("Вести.Ru: Новости", Clip("351278"))}},
+       {page.Row("Вести.Ru: Новости", Clip("351278"))}},
       {"id not made of digits", Player("/i/player.swf?vid=35a278&autostart=1"), {}},
       {"no id in the call", Player("/i/player.swf?autostart=1"), {}},
   };
@@ -41,7 +41,7 @@ TEST(Vesti, ClipIdOfThePlayerCall) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     ExtractVesti(page.analysis, c.body);
-    EXPECT_EQ(page.Entries(), c.entries);
+    EXPECT_EQ(page.Rows(), c.entries);
   }
 }
 
@@ -50,9 +50,9 @@ TEST(Vesti, ReachedTwoSecondsAfterTheVestiPageCompletes) {
   page.texts.title = "Вести";
   page.texts.body = Player("/i/player.swf?vid=351278&autostart=1");
   page.analysis.DocumentComplete(true);
-  EXPECT_TRUE(page.Entries().empty());
+  EXPECT_TRUE(page.Rows().empty());
   page.clock.RunUntilIdle(page.analysis);
-  EXPECT_EQ(page.Entries(), std::vector<Fields>{page.Entry("Вести", Clip("351278"))});
+  EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Вести", Clip("351278"))});
   EXPECT_EQ(page.links.State(), LinkListState::Filled);
 }
 

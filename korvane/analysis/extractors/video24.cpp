@@ -1,4 +1,5 @@
 // 24video: the page names the clip's XML description with its normal and HQ addresses.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -14,7 +15,7 @@ void RequestVideo24(PageAnalysis& page) {
       Between(TextAfterOr(markup, "class=clip-short-info>", {}), "feature=", "\"");
   if (movie.empty() || feature.empty()) return;
   const std::string viewPage = UrlEncode(Concat({"http://", Video24WebHost, "/video/view/"}));
-  RequestSecondaryDocument(page, 7,
+  RequestSecondaryDocument(page, Video24Clip,
                            Concat({"http://", Video24WebHost, "/video/xml/", movie, "?href=", viewPage, movie,
                                    "%3Ffeature%3D", feature, "&mode=play"}));
 }
@@ -32,5 +33,12 @@ void ReadVideo24Document(PageAnalysis& page, std::string_view text) {
   }
   page.MarkAndRefresh();
 }
+
+constexpr SecondaryDocument Video24Clip{
+    .name = "24video clip description", .reportedTag = 7, .read = ReadVideo24Document};
+
+constexpr const SecondaryDocument* kDocuments[] = {&Video24Clip};
+constexpr Service Video24Service{
+    .name = "24video", .label = "24video", .walk = RequestVideo24, .documents = kDocuments};
 
 }  // namespace korvane

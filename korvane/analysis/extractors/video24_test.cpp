@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void RequestVideo24(PageAnalysis& page);
-void ReadVideo24Document(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
 using testing::RecordedRequest;
+using testing::TestPage;
 
 constexpr const char* kPage = "http://www.24video.net/video/view/31337";
 constexpr const char* kUnknown = "99000000000";
@@ -25,14 +24,14 @@ TEST(Video24, RequestCarriesTheEncodedViewPage) {
       {"movie and feature",
        "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info><A "
        "href=\"/video/view/31337?feature=top\">x</A></DIV>",
-       {{7,
+       {{&Video24Clip,
          "http://www.24video.net/video/xml/31337?href=http%3A%2F%2Fwww%2E24video%2Enet%2Fvideo%2Fview%2F"
          "31337%3Ffeature%3Dtop&mode=play"}}},
       {"no feature", "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info></DIV>", {}},
       {"no movie", "<DIV class=clip-short-info><A href=\"/v?feature=top\">x</A></DIV>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.texts.body = c.body;
     p.analysis.DocumentComplete(true);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
@@ -55,7 +54,7 @@ TEST(Video24, DocumentGivesNormalAndHighQuality) {
        {{"Клип", "", "http://v.24video.net/1.flv", "", kUnknown, ""}}},
   };
   for (const auto& c : cases) {
-    BrowserPage p(kPage);
+    TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
     ReadVideo24Document(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;

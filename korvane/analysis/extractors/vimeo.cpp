@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
-#include "common/text.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
@@ -42,5 +43,14 @@ void ExtractVimeo(PageAnalysis& page, std::string_view text) {
     }
   }
 }
+
+constexpr MarkerRow VimeoRow{
+    .name = "Vimeo player",
+    .recognises = [](const PageAnalysis&,
+                     std::string_view text) { return Contains(text, "document.getElementById('player_"); },
+    .extract = ExtractVimeo};
+constexpr const MarkerRow* kRows[] = {&VimeoRow};
+constexpr Service VimeoService{
+    .name = "Vimeo", .label = "vimeo", .timer = {.name = "VimeoTmr", .intervalMs = 1000}, .rows = kRows};
 
 }  // namespace korvane

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
-void ExtractVimeo(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 std::string Player(const std::string& clip, const std::string& files) {
   return "<DIV class=player id=player_" + clip + "_1></DIV><SCRIPT>var p = document.getElementById('player_" +
@@ -36,22 +36,22 @@ TEST(Vimeo, OneEntryPerOfferedQuality) {
   const std::vector<Case> cases = {
       {"hd and sd: SD first",
        Player("4567890", "\"hd\",\"sd\""),
-       {page.Entry("My clip [SD]", Redirect("4567890", "sd"), "", u, here),
-        page.Entry("My clip [HD]", Redirect("4567890", "hd"), "", u, here)}},
+       {page.Row("My clip [SD]", Redirect("4567890", "sd"), "", u, here),
+        page.Row("My clip [HD]", Redirect("4567890", "hd"), "", u, here)}},
       {"all three",
        Player("4567890", "\"mobile\",\"hd\",\"sd\""),
-       {page.Entry("My clip [SD]", Redirect("4567890", "sd"), "", u, here),
-        page.Entry("My clip [HD]", Redirect("4567890", "hd"), "", u, here),
-        page.Entry("My clip [Mobile]", Redirect("4567890", "mobile"), "", u, here)}},
+       {page.Row("My clip [SD]", Redirect("4567890", "sd"), "", u, here),
+        page.Row("My clip [HD]", Redirect("4567890", "hd"), "", u, here),
+        page.Row("My clip [Mobile]", Redirect("4567890", "mobile"), "", u, here)}},
       {"a clip id that is not a number ends the list; players before it stay",
        Player("4567890", "\"mobile\"") + Player("abc", "\"sd\""),
-       {page.Entry("My clip [Mobile]", Redirect("4567890", "mobile"), "", u, here)}},
+       {page.Row("My clip [Mobile]", Redirect("4567890", "mobile"), "", u, here)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     ExtractVimeo(page.analysis, c.body);
-    EXPECT_EQ(page.Entries(), c.entries);
+    EXPECT_EQ(page.Rows(), c.entries);
   }
 }
 
@@ -62,7 +62,7 @@ TEST(Vimeo, SamePageTwiceLeavesOneSeedLinePerAddress) {
   page.clock.RunUntilIdle(page.analysis);
   page.analysis.Refresh();
   page.clock.RunUntilIdle(page.analysis);
-  EXPECT_EQ(page.Entries().size(), 2u);
+  EXPECT_EQ(page.Rows().size(), 2u);
   EXPECT_EQ(page.CacheLines(), (std::vector<std::string>{TestPage::SeedLine(Redirect("4567890", "hd")),
                                                          TestPage::SeedLine(Redirect("4567890", "sd"))}));
 }

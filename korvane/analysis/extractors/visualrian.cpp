@@ -1,4 +1,5 @@
 // VisualRian: the video's playlist address, turned into its file address.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 
@@ -17,5 +18,7 @@ void ExtractVisualRian(PageAnalysis& page) {
   page.Seed(address, UnknownSize, "flv");
   page.MarkAndRefresh();
 }
+
+constexpr Service VisualRianService{.name = "VisualRian", .label = "visualrian", .walk = ExtractVisualRian};
 
 }  // namespace korvane

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractVisualRian(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 TEST(VisualRian, PlaylistBecomesTheFileAddress) {
-  BrowserPage p("http://visualrian.ru/ru/site/gallery/#123");
+  TestPage p("http://visualrian.ru/ru/site/gallery/#123");
   p.texts.title = "Парад";
   p.texts.source =
       "<param name=\"flashvars\" value=\"file=http%3A%2F%2Fvisualrian.ru%2Fplaylistsingle.php%3Fid%3D9"
@@ -25,7 +25,7 @@ TEST(VisualRian, PlaylistBecomesTheFileAddress) {
 }
 
 TEST(VisualRian, NoPlaylistNoEntry) {
-  BrowserPage p("http://visualrian.ru/ru/site/gallery/#123");
+  TestPage p("http://visualrian.ru/ru/site/gallery/#123");
   p.texts.source = "<param name=\"flashvars\" value=\"file=http://x.example/a.flv\">";
   p.analysis.DocumentComplete(true);
   EXPECT_TRUE(p.Entries().empty());

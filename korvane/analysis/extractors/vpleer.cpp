@@ -1,4 +1,5 @@
 // VPleer: one entry per track row of the list.
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
@@ -23,5 +24,7 @@ void ExtractVPleer(PageAnalysis& page) {
   }
   page.RefreshList();
 }
+
+constexpr Service VPleerService{.name = "VPleer", .label = "vpleer", .walk = ExtractVPleer};
 
 }  // namespace korvane

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractVPleer(PageAnalysis& page);
 
 namespace {
 
-using testing::BrowserPage;
 using testing::Entry;
+using testing::TestPage;
 
 // One track row as the browser serialises it.
 std::string Row(int n, const std::string& artist, const std::string& song, const std::string& time) {
@@ -39,7 +39,7 @@ TEST(VPleer, OneEntryPerTrackRow) {
       {"no rows", "<UL></UL>", {}},
   };
   for (const auto& c : cases) {
-    BrowserPage p("http://vpleer.ru/music/ария/");
+    TestPage p("http://vpleer.ru/music/ария/");
     p.texts.body = c.body;
     ExtractVPleer(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
@@ -50,7 +50,7 @@ TEST(VPleer, OneEntryPerTrackRow) {
 }
 
 TEST(VPleer, CompletedPageRunsThroughTheRegistry) {
-  BrowserPage p("http://vpleer.ru/music/x/");
+  TestPage p("http://vpleer.ru/music/x/");
   p.texts.body = Row(5, "A", "b", "1:00");
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries().size(), 1u);

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/analysis/service_hosts.h"
-#include "common/text.h"
 
 namespace korvane {
 
@@ -104,5 +105,18 @@ void ExtractWeborama(PageAnalysis& page, std::string_view text) {
     page.Add(name, {}, address, duration, {}, "-", "mp3");
   }
 }
+
+constexpr MarkerRow WeboramaRow{
+    .name = "Weborama song list",
+    .recognises = [](const PageAnalysis&, std::string_view text) { return Contains(text, "id=\"songList"); },
+    .extract = ExtractWeborama};
+constexpr const MarkerRow* kRows[] = {&WeboramaRow};
+// The song list lives in the page's frames, complete only a moment after the page.
+constexpr Service WeboramaService{
+    .name = "Weborama",
+    .label = "weborama",
+    .timer = {.name = "WRamaTmr", .intervalMs = 1000, .reads = PageText::FramesSource},
+    .onComplete = OnComplete::StartTimer,
+    .rows = kRows};
 
 }  // namespace korvane

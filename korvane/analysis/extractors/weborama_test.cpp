@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
-void ExtractWeborama(PageAnalysis& page, std::string_view text);
 
 namespace {
-using layout_test::Fields;
-using layout_test::TestPage;
+using testing::Fields;
+using testing::TestPage;
 
 // Album rows: the title cell holds "Artist:" and the song link, the time in a span after it.
 std::string AlbumSong(const std::string& id, const std::string& titleCell, const std::string& link,
@@ -33,7 +33,7 @@ std::string Audio(const std::string& id) {
 TEST(Weborama, SongRows) {
   TestPage page;
   auto mp3 = [&](const std::string& name, const std::string& id, const std::string& duration) {
-    return page.Entry(name, Audio(id), duration, "", "-", "mp3");
+    return page.Row(name, Audio(id), duration, "", "-", "mp3");
   };
   struct Case {
     const char* name;
@@ -70,7 +70,7 @@ TEST(Weborama, SongRows) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     ExtractWeborama(page.analysis, c.frames);
-    EXPECT_EQ(page.Entries(), c.entries);
+    EXPECT_EQ(page.Rows(), c.entries);
   }
 }
 
@@ -80,8 +80,8 @@ TEST(Weborama, FramesReadASecondAfterTheWeboramaPageCompletes) {
   page.texts.frames = AlbumSong("ab12345", "Artist:", "Song", "<span class=\"time\">3:45</span>");
   page.analysis.DocumentComplete(true);
   page.clock.RunUntilIdle(page.analysis);
-  EXPECT_EQ(page.Entries(),
-            std::vector<Fields>{page.Entry("Artist - Song", Audio("ab12345"), "3:45", "", "-", "mp3")});
+  EXPECT_EQ(page.Rows(),
+            std::vector<Fields>{page.Row("Artist - Song", Audio("ab12345"), "3:45", "", "-", "mp3")});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Yandex.Music track data: stored from the music page, read back for reported tracks.
 #include "korvane/analysis/extractors/yandex_tracks.h"
+#include "korvane/analysis/extractors.h"
 
 #include <optional>
 #include <unordered_set>
@@ -114,5 +115,23 @@ std::string YandexTrackTitle(const std::string& cashPath, std::string_view pageT
   return Concat({TextBefore(value, FieldSeparator), " - ",
                  TextBefore(TextAfter(value, FieldSeparator), FieldSeparator)});
 }
+
+constexpr MarkerRow YandexTracksRow{.name = "Yandex.Music track data",
+                                    .recognises =
+                                        [](const PageAnalysis&, std::string_view text) {
+                                          return Contains(text, "tracks:[{") ||
+                                                 Contains(text, "return {&quot;id") ||
+                                                 Contains(text, "return {\"id");
+                                        },
+                                    .extract = StoreYandexTracks};
+constexpr const MarkerRow* kRows[] = {&YandexTracksRow};
+constexpr Service YandexMusicService{
+    .name = "Yandex.Music",
+    .label = "music.yandex",
+    .timer = {.name = "MusYndxTmr", .intervalMs = 1000},
+    .rows = kRows,
+    .title = [](PageAnalysis& page, std::string_view address, const std::string& pageTitle) {
+      return YandexTrackTitle(CashFilePath(page), pageTitle, address);
+    }};
 
 }  // namespace korvane

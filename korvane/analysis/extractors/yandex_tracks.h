@@ -39,7 +39,8 @@ bool StoreTracksInCash(const std::string& path, const std::vector<YandexTrack>& 
 // The value of the key "id" in the section named id, read as an INI file; empty when missing.
 std::string CashTrackValue(const std::string& path, std::string_view id);
 
-// SiteCode 12: stores the tracks of the page into cashN.ini of the state folder; adds no entry.
+// YandexTracksRow's extractor: stores the tracks of the page into cashN.ini of the state folder; adds no
+// entry.
 void StoreYandexTracks(PageAnalysis& page, std::string_view text);
 
 // "Artist - Title" of the track an address plays, or pageTitle when cashN.ini does not know it.

@@ -6,13 +6,14 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "korvane/analysis/extractors/browser_page_fixture.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
 namespace {
 
-using testing::BrowserPage;
+using testing::TestPage;
 
 const std::string FS(FieldSeparator);
 
@@ -63,11 +64,10 @@ TEST(YandexTracks, ParsesTheTrackObjects) {
 
 TEST(YandexTracks, StoredTracksAreReadBackAsTitles) {
   TempFolder dir;
-  BrowserPage p("http://music.yandex.ru/#!/album/77");
+  TestPage p("http://music.yandex.ru/#!/album/77");
   p.analysis.StateFolder = dir.path.string() + "/";
-  p.analysis.ExtractBySiteCode(
-      "{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," + Track("12", "Кино", "Звезда", "78") + "]}",
-      12);
+  p.analysis.ExtractWithRow(YandexTracksRow, "{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," +
+                                                 Track("12", "Кино", "Звезда", "78") + "]}");
   EXPECT_TRUE(p.Entries().empty()) << "storing adds no entry";
   EXPECT_EQ(p.links.State(), LinkListState::Filled);
   EXPECT_EQ(*ReadWholeFile(dir.Cash()),

@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "korvane/analysis/page_analysis.h"
 #include "common/text.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/page_analysis.h"
 
 namespace korvane {
 
@@ -41,5 +42,21 @@ void ExtractYouTube(PageAnalysis& page, std::string_view text) {
     page.Add(title, {}, item, {}, {}, "-", {});
   }
 }
+
+constexpr MarkerRow YouTubeRow{
+    .name = "YouTube page",
+    .recognises = [](const PageAnalysis& page,
+                     std::string_view) { return SiteMatches("youtube", page.CurrentPageAddress); },
+    .extract = ExtractYouTube};
+constexpr const MarkerRow* kRows[] = {&YouTubeRow};
+// The player's format map is in the source as loaded, not in the body markup.
+constexpr Service YouTubeService{
+    .name = "YouTube",
+    .label = "youtube",
+    .timer = {.name = "YTTmr", .intervalMs = 2000, .reads = PageText::DocumentSource},
+    .rows = kRows,
+    .title = [](PageAnalysis&, std::string_view, const std::string& pageTitle) {
+      return std::string(TextAfter(pageTitle, "YouTube - "));
+    }};
 
 }  // namespace korvane

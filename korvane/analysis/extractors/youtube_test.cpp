@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors/layout_test_page.h"
+#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {
-void ExtractYouTube(PageAnalysis& page, std::string_view text);
 
 namespace {
 
-struct Page : layout_test::TestPage {
+struct Page : testing::TestPage {
   Page() : TestPage("") {}
 };
 
