@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {
