@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
-[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then shift; fi
 # ccache speeds up rebuilds where it is installed; nothing needs it.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null 2>&1; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
