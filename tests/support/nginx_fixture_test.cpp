@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -49,7 +50,7 @@ TEST(NginxLifetime, HelperHoldingAServer) {
   if (!std::getenv(kHelperVariable)) GTEST_SKIP() << "runs only when started by DiesWithAKilledTest";
   NginxServer server;
   ASSERT_TRUE(server.Start()) << server.Error();
-  std::cout << "nginx-pid " << server.Pid() << std::endl;
+  std::cout << "nginx-folder " << server.Folder() << "\nnginx-pid " << server.Pid() << std::endl;
   std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
@@ -102,6 +103,14 @@ TEST(NginxLifetime, DiesWithAKilledTest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (!gone) kill(nginx, SIGKILL);
   EXPECT_TRUE(gone) << "nginx " << nginx << " outlived the killed test";
+  // The killed helper could not remove its server's folder.
+  const auto folderAt = output.find("nginx-folder ");
+  if (folderAt != std::string::npos) {
+    const auto start = folderAt + 13;
+    const std::string folder = output.substr(start, output.find('\n', start) - start);
+    std::error_code ec;
+    if (folder.find("korvane-nginx-") != std::string::npos) std::filesystem::remove_all(folder, ec);
+  }
 }
 
 }  // namespace
