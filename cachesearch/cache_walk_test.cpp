@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace cachesearch {
 namespace {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "cachesearch/entry_body.h"
+#include "common/text.h"
 
 namespace cachesearch {
 namespace {
@@ -58,17 +59,10 @@ class TargetFile {
   int fd_ = -1;
 };
 
-std::string Trimmed(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 }  // namespace
 
 std::vector<std::string> SplitLines(const std::string& text) {
-  const std::string t = Trimmed(text);
+  const std::string t(korvane::Trimmed(text));
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < t.size()) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace cachesearch {
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace cachesearch {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace cachesearch {
 namespace {

@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "cachesearch/cache_walk.h"
+#include "common/text.h"
 
 namespace cachesearch {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -63,7 +60,7 @@ std::optional<SaveProposal> KorvaneOneFile(const std::string& size, const std::v
 }
 
 std::string KorvaneChosenName(const std::string& chosen, const std::string& ext) {
-  return Lower(FileExtension(chosen)) == ext ? chosen : chosen + ext;
+  return korvane::AsciiLowerCase(FileExtension(chosen)) == ext ? chosen : chosen + ext;
 }
 
 CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found, const std::vector<SaveRow>& rows,
@@ -89,7 +86,7 @@ std::string VantrelChosenName(const std::string& chosen, const std::string& type
   if (type.empty()) return chosen;
   std::string ext = FileExtension(chosen);
   if (!ext.empty()) ext.erase(0, 1);
-  return Lower(ext) == type ? chosen : chosen + "." + type;
+  return korvane::AsciiLowerCase(ext) == type ? chosen : chosen + "." + type;
 }
 
 CopyPlan VantrelSeveralFiles(const std::vector<ListedFile>& files, const std::string& folder) {
@@ -99,7 +96,8 @@ CopyPlan VantrelSeveralFiles(const std::vector<ListedFile>& files, const std::st
     std::string name = slash == std::string::npos ? f.path : f.path.substr(slash + 1);
     if (!f.type.empty()) {
       const std::string ext = FileExtension(name);
-      if (Lower(ext) != "." + f.type) name = name.substr(0, name.size() - ext.size()) + "." + f.type;
+      if (korvane::AsciiLowerCase(ext) != "." + f.type)
+        name = name.substr(0, name.size() - ext.size()) + "." + f.type;
     }
     plan.sources.push_back(f.path);
     plan.targets.push_back(JoinPath(folder, name));

@@ -6,15 +6,10 @@
 #include <system_error>
 
 #include "cachesearch/entry_body.h"
+#include "common/text.h"
 
 namespace cachesearch {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::size_t SkipCount(std::string_view text) {
   std::size_t n = 0;
@@ -105,10 +100,10 @@ std::string MatchSignature(std::string_view hex, const SignatureList& list, Sign
     std::string_view pattern, type;
     std::size_t sep = line.find('_');
     if (sep != std::string::npos) {
-      pattern = Trim(std::string_view(line).substr(0, sep));
-      type = Trim(std::string_view(line).substr(sep + 1));
+      pattern = korvane::TrimmedSpaces(std::string_view(line).substr(0, sep));
+      type = korvane::TrimmedSpaces(std::string_view(line).substr(sep + 1));
     } else if (flavour == SignatureFlavour::Korvane) {
-      pattern = type = Trim(line);
+      pattern = type = korvane::TrimmedSpaces(line);
     } else {
       continue;
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/files.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/files.h"
-#include "common/test_folder.h"
 #include "common/ui_thread.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "common/files.h"
-#include "common/test_folder.h"
 #include "common/time_stamp.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {

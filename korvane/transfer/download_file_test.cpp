@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "common/test_folder.h"
 #include "common/user_store.h"
 #include "tests/support/nginx_fixture.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {

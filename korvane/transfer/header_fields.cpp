@@ -46,7 +46,8 @@ int StatusCode(std::string_view headers) {
 }
 
 std::string ContentLength(std::string_view headers) {
-  auto digits = LeadingDigits(FieldValue(headers, "Content-Length:"));
+  const std::string value = FieldValue(headers, "Content-Length:");  // the digits point into it
+  auto digits = LeadingDigits(value);
   if (digits.empty()) return std::string(UnknownSize);
   return std::string(digits);
 }

@@ -1,8 +1,10 @@
 #include "tests/support/nginx_fixture.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,15 +106,24 @@ bool NginxServer::Start() {
          << serverConfig_ << "\n  }\n}\n";
     conf.close();
 
+    const std::string config = folder_ + "nginx.conf";
+    const std::string output = folder_ + "output.log";
+    const char* binary = NginxBinary();
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
       error_ = "fork failed";
       return false;
     }
     if (pid == 0) {
-      const std::string prefix = folder_;
-      const std::string config = folder_ + "nginx.conf";
-      execl(NginxBinary(), "nginx", "-p", prefix.c_str(), "-c", config.c_str(), static_cast<char*>(nullptr));
+      // nginx must not outlive a test that crashes or is killed, nor keep ctest's output pipe
+      // open (ctest would wait for it): it dies with the test and writes to its own file.
+      if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+      int in = open("/dev/null", O_RDONLY);
+      int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+      close_range(3, ~0U, 0);
+      execl(binary, "nginx", "-p", folder_.c_str(), "-c", config.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     pid_ = pid;
@@ -127,7 +138,7 @@ bool NginxServer::Start() {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Stop();
-    error_ = "nginx did not start: " + ReadText(folder_ + "error.log");
+    error_ = "nginx did not start: " + ReadText(folder_ + "error.log") + ReadText(output);
     if (error_.find("in use") == std::string::npos) return false;
   }
   return false;

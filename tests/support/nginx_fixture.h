@@ -1,7 +1,8 @@
 #pragma once
 // A real nginx on loopback for end-to-end tests: its own config, pid, temp paths and logs in a
 // temporary folder, one process (no master, no user switch) in the foreground as a child of
-// the test, on a free port; stopped and removed with the object.
+// the test, on a free port; stopped and removed with the object. nginx is killed when the thread
+// that started it ends or the test process dies, however it dies.
 #include <sys/types.h>
 
 #include <string>
@@ -23,6 +24,7 @@ class NginxServer {
   const std::string& Error() const { return error_; }
 
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }  // -1 when not running
   // "http://127.0.0.1:PORT" + path.
   std::string Url(const std::string& path = "/") const;
   // "http://HOST:PORT" + path; reach HOST through ResolveEntry (libcurl's resolve option).

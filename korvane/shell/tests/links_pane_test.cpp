@@ -16,7 +16,6 @@
 #include "common/files.h"
 #include "common/ini_file.h"
 #include "common/launcher.h"
-#include "common/test_folder.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/main_window.h"
@@ -24,6 +23,7 @@
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "tests/support/test_folder.h"
 
 using korvane::shell::testing::At;
 using korvane::shell::testing::Server;

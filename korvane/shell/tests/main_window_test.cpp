@@ -18,7 +18,6 @@
 
 #include "common/files.h"
 #include "common/open_in_new_window.h"
-#include "common/test_folder.h"
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/core/shell_values.h"
@@ -27,6 +26,7 @@
 #include "korvane/shell/shell.h"
 #include "korvane/shell/single_instance.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "tests/support/test_folder.h"
 
 using korvane::shell::testing::At;
 using korvane::shell::testing::Server;

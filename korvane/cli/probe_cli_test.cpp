@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "common/test_folder.h"
 #include "korvane/transfer/probe_test_support.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {

@@ -1,9 +1,7 @@
 // korvane-cli's type and cache commands, run from a temporary copy of the program folder over
 // cache entries that real browsers wrote.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/test_folder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -24,12 +23,6 @@ std::string Slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 struct Outcome {
   int code = -1;
   std::string out, err;
@@ -39,29 +32,17 @@ class Cli : public ::testing::Test {
  protected:
   korvane::TestFolder folder_;  // one per test: ctest runs tests side by side
   fs::path dir_ = fs::path(folder_.Path()).parent_path();
-  fs::path cli_;
   void SetUp() override {
     fs::create_directories(dir_ / "prog");
     fs::create_directories(dir_ / "out");
     const fs::path program = KORVANE_PROGRAM_DIR;
     fs::copy_file(program / "korvane-cli", dir_ / "prog/korvane-cli");
     fs::copy_file(program / "sgn.txt", dir_ / "prog/sgn.txt");
-    cli_ = dir_ / "prog/korvane-cli";
   }
 
-  // Runs korvane-cli with args (each quoted); prefix runs in the shell first.
-  Outcome RunCli(const std::vector<std::string>& args, const std::string& prefix = "") {
-    std::string cmd = prefix + "exec " + Quote(cli_.string());
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd = "sh -c " + Quote(cmd) + " 2>" + Quote((dir_ / "err").string());
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = Slurp(dir_ / "err");
-    return r;
+  Outcome RunCli(const std::vector<std::string>& args, const korvane::testing::RunLimits& limits = {}) {
+    korvane::testing::RunResult r = korvane::testing::RunProgram(dir_ / "prog", "korvane-cli", args, limits);
+    return {r.rc, r.out, r.err};
   }
   std::vector<std::vector<std::string>> Rows(const std::string& out) {
     std::vector<std::vector<std::string>> rows;
@@ -151,7 +132,7 @@ TEST_F(Cli, FailedSaveRemovesThePartialTarget) {
   // A file size limit of 2 KiB makes the write of the 6014-byte body fail half way.
   Outcome r = RunCli({"cache", "save", "--folder", (kFixtures / "chromium").string(), "--size", "6014",
                       "--to", target.string()},
-                     "trap '' XFSZ; ulimit -f 4; ");
+                     {.maxFileBytes = 2048});
   EXPECT_EQ(r.code, 3);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_NE(r.err.find("removed"), std::string::npos) << r.err;
