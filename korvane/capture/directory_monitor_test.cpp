@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 #include "common/ui_thread.h"
 
 namespace korvane::capture {

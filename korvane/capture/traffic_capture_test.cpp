@@ -15,7 +15,7 @@
 
 #include "cachesearch/entry_body.h"
 #include "common/files.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 #include "korvane/capture/capture_files.h"
 
 namespace korvane::capture {

@@ -14,7 +14,7 @@
 
 #include "common/files.h"
 #include "common/ini_file.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/run_program.h"
 
 namespace korvane {

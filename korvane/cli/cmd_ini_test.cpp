@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/run_program.h"
 
 namespace korvane {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/test_folder.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/nginx_fixture.h"
 #include "tests/support/run_program.h"
 
