@@ -32,9 +32,9 @@ bool ListingOrder(const std::string& a, const std::string& b) {
   return !greater && a < b;
 }
 
-}  // namespace
-
-bool WalkFolder(const std::string& folder, const WalkControl& control, const FileVisitor& visit) {
+// onLink, when set, takes every symbolic link instead of the rule below.
+bool Walk(const std::string& folder, const WalkControl& control, const FileVisitor& visit,
+          const FileVisitor* onLink) {
   if (control.checkOnEnter && !control.Continue()) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return true;
@@ -51,6 +51,10 @@ bool WalkFolder(const std::string& folder, const WalkControl& control, const Fil
     const std::string path = JoinPath(folder, name);
     struct stat st {};
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(st.st_mode) && onLink) {
+      (*onLink)(path, ListingEntry{name, 0, {}});
+      continue;
+    }
     if (S_ISLNK(st.st_mode)) {
       // A link to a file counts as that file; a link to a folder is left alone.
       if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -64,17 +68,30 @@ bool WalkFolder(const std::string& folder, const WalkControl& control, const Fil
               std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
       visit(path, entry);
     } else if (S_ISDIR(st.st_mode)) {
-      if (!WalkFolder(path, control, visit)) return false;
+      if (!Walk(path, control, visit, onLink)) return false;
     }
   }
   return true;
 }
 
-std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& control) {
+}  // namespace
+
+bool WalkFolder(const std::string& folder, const WalkControl& control, const FileVisitor& visit) {
+  return Walk(folder, control, visit, nullptr);
+}
+
+std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& control,
+                              std::vector<std::string>* kept) {
+  if (folder.empty() || folder.front() != '/') return -1;
   std::int64_t deleted = 0;
-  WalkFolder(folder, control, [&](const std::string& path, const ListingEntry&) {
-    if (::unlink(path.c_str()) == 0) ++deleted;
-  });
+  // unlink never follows a link: the link goes, its target stays.
+  const FileVisitor remove = [&](const std::string& path, const ListingEntry&) {
+    if (::unlink(path.c_str()) == 0)
+      ++deleted;
+    else if (kept)
+      kept->push_back(path);
+  };
+  Walk(folder, control, remove, &remove);
   return deleted;
 }
 

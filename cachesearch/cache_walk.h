@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace cachesearch {
 
@@ -39,8 +40,12 @@ bool WalkFolder(const std::string& folder, const WalkControl& control, const Fil
 // "folder" + "/" + name, with no second separator when folder already ends with one.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// Deletes every file of the tree while the clear flag stays set. Files that cannot be deleted
-// stay; folders are never removed, so the tree keeps its shape. Returns the number deleted.
-std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& control);
+// Deletes every file of the tree while the clear flag stays set. Every symbolic link inside is
+// removed as a link: never entered, its target untouched. Files that cannot be deleted stay (and
+// go to kept when given); folders are never removed, so the tree keeps its shape. Returns the
+// number deleted, or -1 for a folder that is empty or relative (a clear of the working folder
+// by mistake would destroy unrelated files).
+std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& control,
+                              std::vector<std::string>* kept = nullptr);
 
 }  // namespace cachesearch

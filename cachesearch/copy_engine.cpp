@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cachesearch/entry_body.h"
+#include "cachesearch/save_names.h"
 #include "common/text.h"
 
 namespace cachesearch {
@@ -59,6 +62,37 @@ class TargetFile {
   int fd_ = -1;
 };
 
+// The targets this list has written, by name and by file, so that neither another spelling of
+// the path nor a link to an earlier copy overwrites it.
+class WrittenTargets {
+ public:
+  std::string Unused(const std::string& target) const {
+    if (!Clashes(target)) return target;
+    for (int n = 2;; ++n) {
+      std::string candidate = NumberedPath(target, n);
+      if (!Clashes(candidate)) return candidate;
+    }
+  }
+  void Add(const std::string& target) {
+    names_.push_back(Normal(target));
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) files_.push_back({st.st_dev, st.st_ino});
+  }
+
+ private:
+  static std::string Normal(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+  }
+  bool Clashes(const std::string& target) const {
+    if (std::find(names_.begin(), names_.end(), Normal(target)) != names_.end()) return true;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return false;
+    return std::find(files_.begin(), files_.end(), std::pair{st.st_dev, st.st_ino}) != files_.end();
+  }
+  std::vector<std::string> names_;
+  std::vector<std::pair<dev_t, ino_t>> files_;
+};
+
 }  // namespace
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -98,14 +132,17 @@ CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vect
     }
   };
   std::vector<char> block(static_cast<std::size_t>(kCopyBlock));
+  WrittenTargets writtenTargets;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (control.pump) control.pump();
     const std::string& from = sources[i];
     try {
       if (i >= targets.size()) throw std::runtime_error("no target for " + from);
-      const std::string& to = targets[i];
       SourceFile source(from);
+      const std::string to = writtenTargets.Unused(targets[i]);
+      result.written.push_back(to);
       TargetFile target(to, source);
+      writtenTargets.Add(to);
       result.openTarget = to;
       current = BaseName(naming == CopyNaming::Target ? to : from);
       const EntryBody body = LocateBody(source);

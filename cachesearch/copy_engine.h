@@ -18,9 +18,10 @@ enum class CopyNaming { Target, Source };
 
 struct CopyResult {
   enum Status { Done, Cancelled, Failed } status = Done;
-  std::size_t filesCopied = 0;  // completely copied files
-  std::string error;            // why the list ended, when Failed
-  std::string openTarget;       // the target being written when the list ended early, if any
+  std::size_t filesCopied = 0;       // completely copied files
+  std::string error;                 // why the list ended, when Failed
+  std::string openTarget;            // the target being written when the list ended early, if any
+  std::vector<std::string> written;  // the target each source went to (or was going to), in order
 };
 
 // Called when the percentage or the current name changes.
@@ -28,8 +29,10 @@ using CopyProgressFn = std::function<void(int percent, const std::string& name)>
 
 // The i-th target receives the i-th source's body; total is the sum of the sources' sizes (for
 // the percentage). control.running is the copy flag, checked before each full block. A target
-// is created or truncated; when the list is cancelled or fails, the partly written target stays
-// on disk (the caller may remove it). Any error ends the whole list.
+// is created or truncated, unless this list already wrote it: then it becomes "name (2).ext",
+// "name (3).ext"..., so one list never overwrites its own copies. A target that is the source
+// itself is never opened: the list fails.  when the list is cancelled or fails, the partly written target
+// stays on disk (the caller may remove it). Any error ends the whole list.
 CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                         std::int64_t total, const WalkControl& control, CopyNaming naming,
                         const CopyProgressFn& progress);

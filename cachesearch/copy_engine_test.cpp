@@ -117,5 +117,39 @@ TEST(SplitLines, TrimsTheTextFirst) {
   EXPECT_TRUE(SplitLines(" \r\n").empty());
 }
 
+TEST_F(Copy, OneListNeverOverwritesItsOwnCopies) {
+  std::ofstream(dir_ / "out/clip (2).flv") << "older";  // written before the list: may be overwritten
+  std::ofstream(dir_ / "out/song.mp3") << "older";
+  const std::vector<std::string> targets = {P("out/clip.flv"), P("out/./clip.flv"), P("out/clip.flv"),
+                                            P("out/song.mp3")};
+  auto r = CopyFileList(std::vector<std::string>{P("small"), P("big"), P("small"), P("big")}, targets, 0, {},
+                        CopyNaming::Target, nullptr);
+  EXPECT_EQ(r.status, CopyResult::Done);
+  EXPECT_EQ(r.written, (std::vector<std::string>{P("out/clip.flv"), P("out/./clip (2).flv"),
+                                                 P("out/clip (3).flv"), P("out/song.mp3")}));
+  EXPECT_EQ(Slurp(dir_ / "out/clip.flv"), "small file");
+  EXPECT_TRUE(Slurp(dir_ / "out/clip (2).flv") == big_);
+  EXPECT_EQ(Slurp(dir_ / "out/clip (3).flv"), "small file");
+  EXPECT_TRUE(Slurp(dir_ / "out/song.mp3") == big_);
+
+  // A link to an earlier copy of the list counts as that copy.
+  fs::create_symlink(dir_ / "out/a", dir_ / "out/link-to-a");
+  r = CopyFileList(std::vector<std::string>{P("small"), P("big")}, {P("out/a"), P("out/link-to-a")}, 0, {},
+                   CopyNaming::Target, nullptr);
+  EXPECT_EQ(r.written.back(), P("out/link-to-a (2)"));
+  EXPECT_EQ(Slurp(dir_ / "out/a"), "small file");
+}
+
+TEST_F(Copy, TheSourceItselfIsNeverATarget) {
+  fs::create_symlink(dir_ / "small", dir_ / "out/alias");
+  for (const std::string& target : {P("small"), P("out/alias"), P("out/../small")}) {
+    auto r =
+        CopyFileList(std::vector<std::string>{P("small")}, {target}, 10, {}, CopyNaming::Target, nullptr);
+    EXPECT_EQ(r.status, CopyResult::Failed) << target;
+    EXPECT_NE(r.error.find("source file itself"), std::string::npos) << r.error;
+    EXPECT_EQ(Slurp(dir_ / "small"), "small file");
+  }
+}
+
 }  // namespace
 }  // namespace cachesearch

@@ -15,12 +15,29 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// Only a kind of letters and digits makes an extension: "-", "" and anything with a dot, a
+// slash or a space would not read back as one.
 std::string LinkExt(const std::string& kind) {
-  return kind.empty() || kind == "-" ? std::string() : "." + kind;
+  if (kind.empty()) return {};
+  for (char c : kind)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+  return "." + kind;
 }
 
-std::string LinkFileName(const SaveRow& row) {
-  return CleanFileName(row.info.empty() ? row.title : row.title + " - " + row.info);
+std::string LinkStem(const SaveRow& row) {
+  std::string stem = CleanFileName(row.info.empty() ? row.title : row.title + " - " + row.info);
+  // The pane shows a row with an empty title; a file needs a name.
+  if (stem.empty() || stem == "." || stem == "..") stem = "Unknown";
+  return stem;
+}
+
+std::string LinkFileName(const SaveRow& row) { return FitFileName(LinkStem(row), LinkExt(row.kind)); }
+
+// path with ext appended to its last component, fitted as FitFileName.
+std::string WithExtension(const std::string& path, const std::string& ext) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, start) + FitFileName(std::string_view(path).substr(start), ext);
 }
 
 std::int64_t SizeValue(const std::string& text) {
@@ -41,6 +58,25 @@ std::string CleanFileName(std::string_view text) {
   return out;
 }
 
+std::string FitFileName(std::string_view stem, std::string_view ext) {
+  if (stem.size() + ext.size() <= kMaxFileNameBytes) return std::string(stem) + std::string(ext);
+  std::size_t room = ext.size() < kMaxFileNameBytes ? kMaxFileNameBytes - ext.size() : 0;
+  // Back off to the first byte of a UTF-8 character.
+  while (room > 0 && (static_cast<unsigned char>(stem[room]) & 0xC0) == 0x80) --room;
+  return std::string(stem.substr(0, room)) + std::string(ext);
+}
+
+std::string NumberedPath(std::string_view path, int n) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  const std::string_view name = path.substr(folder.size());
+  const std::string ext = FileExtension(name);
+  const std::string_view stem = name.substr(0, name.size() - ext.size());
+  const std::string number = " (" + std::to_string(n) + ")";
+  return std::string(folder) + FitFileName(stem, number + ext);
+}
+
 std::string FileExtension(std::string_view name) {
   std::size_t dot = name.find_last_of("./");
   if (dot == std::string_view::npos || name[dot] != '.') return {};
@@ -53,14 +89,15 @@ std::optional<SaveProposal> KorvaneOneFile(const std::string& size, const std::v
     SaveProposal p;
     p.ext = LinkExt(row.kind);
     p.filter = p.ext.empty() ? "*.*|*.*" : Upper(row.kind) + " Files|*" + p.ext;
-    p.fileName = LinkFileName(row);
+    const std::string fitted = FitFileName(LinkStem(row), p.ext);  // room for the ext added later
+    p.fileName = fitted.substr(0, fitted.size() - p.ext.size());
     return p;
   }
   return std::nullopt;
 }
 
 std::string KorvaneChosenName(const std::string& chosen, const std::string& ext) {
-  return korvane::AsciiLowerCase(FileExtension(chosen)) == ext ? chosen : chosen + ext;
+  return korvane::AsciiLowerCase(FileExtension(chosen)) == ext ? chosen : WithExtension(chosen, ext);
 }
 
 CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found, const std::vector<SaveRow>& rows,
@@ -71,7 +108,7 @@ CopyPlan KorvaneSeveralFiles(const std::vector<std::string>& found, const std::v
     for (const SaveRow& row : rows) {
       if (row.size != f.size) continue;
       plan.sources.push_back(f.path);
-      plan.targets.push_back(JoinPath(folder, LinkFileName(row) + LinkExt(row.kind)));
+      plan.targets.push_back(JoinPath(folder, LinkFileName(row)));
       plan.total += SizeValue(f.size);
     }
   }
@@ -86,7 +123,7 @@ std::string VantrelChosenName(const std::string& chosen, const std::string& type
   if (type.empty()) return chosen;
   std::string ext = FileExtension(chosen);
   if (!ext.empty()) ext.erase(0, 1);
-  return korvane::AsciiLowerCase(ext) == type ? chosen : chosen + "." + type;
+  return korvane::AsciiLowerCase(ext) == type ? chosen : WithExtension(chosen, "." + type);
 }
 
 CopyPlan VantrelSeveralFiles(const std::vector<ListedFile>& files, const std::string& folder) {
@@ -97,7 +134,7 @@ CopyPlan VantrelSeveralFiles(const std::vector<ListedFile>& files, const std::st
     if (!f.type.empty()) {
       const std::string ext = FileExtension(name);
       if (korvane::AsciiLowerCase(ext) != "." + f.type)
-        name = name.substr(0, name.size() - ext.size()) + "." + f.type;
+        name = FitFileName(std::string_view(name).substr(0, name.size() - ext.size()), "." + f.type);
     }
     plan.sources.push_back(f.path);
     plan.targets.push_back(JoinPath(folder, name));

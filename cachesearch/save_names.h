@@ -14,6 +14,15 @@ namespace cachesearch {
 // characters (a line break in a title would split the CR LF target list).
 std::string CleanFileName(std::string_view text);
 
+// The longest name a file system here takes, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// stem + ext, the stem cut at a character boundary so that the whole fits kMaxFileNameBytes.
+std::string FitFileName(std::string_view stem, std::string_view ext);
+
+// path with " (n)" before the extension of its last component, fitted as FitFileName.
+std::string NumberedPath(std::string_view path, int n);
+
 // The extension of a file name with its dot ("" when none): after the last "." of the last
 // path component.
 std::string FileExtension(std::string_view name);

@@ -69,5 +69,31 @@ TEST(VantrelNames, OneAndSeveralFiles) {
   EXPECT_EQ(plan.total, 150);
 }
 
+TEST(KorvaneNames, KindAndTitleMakeASoundName) {
+  const std::vector<SaveRow> rows = {
+      {"", "", "1", "flv"},                           // empty title: the pane shows it, a file needs a name
+      {"..", "", "2", "mp3"},                         // would name the parent folder
+      {"a/b", "", "3", "../x"},                       // a kind that is no extension
+      {"Line\nbreak", "", "4", "mp 4"},               // spaces in a kind
+      {std::string(300, 'x'), "", "5", "flv"},        // cut before the extension
+  };
+  auto plan = KorvaneSeveralFiles(
+      {"1" + S + "/c/1", "2" + S + "/c/2", "3" + S + "/c/3", "4" + S + "/c/4", "5" + S + "/c/5"}, rows,
+      "/out");
+  EXPECT_EQ(plan.targets,
+            (std::vector<std::string>{"/out/Unknown.flv", "/out/Unknown.mp3", "/out/ab", "/out/Linebreak",
+                                      "/out/" + std::string(251, 'x') + ".flv"}));
+  auto one = KorvaneOneFile("5", rows);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->fileName, std::string(251, 'x'));  // room left for the ".flv" added later
+  EXPECT_EQ(KorvaneChosenName("/u/" + std::string(255, 'z'), ".flv"), "/u/" + std::string(251, 'z') + ".flv");
+
+  // "я" is two bytes: a cut never splits it.
+  EXPECT_EQ(FitFileName(std::string(250, 'y') + "яя", ".mp3"), std::string(250, 'y') + ".mp3");
+  EXPECT_EQ(FitFileName(std::string(249, 'y') + "яя", ".mp3"), std::string(249, 'y') + "я.mp3");
+  EXPECT_EQ(NumberedPath("/out/clip.flv", 2), "/out/clip (2).flv");
+  EXPECT_EQ(NumberedPath("/o.d/noext", 3), "/o.d/noext (3)");
+}
+
 }  // namespace
 }  // namespace cachesearch

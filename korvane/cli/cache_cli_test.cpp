@@ -1,6 +1,7 @@
 // korvane-cli's type and cache commands, run from a temporary copy of the program folder over
 // cache entries that real browsers wrote.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,200 @@ TEST_F(Cli, BadArgumentsExitTwo) {
     EXPECT_FALSE(r.err.empty()) << joined;
     EXPECT_TRUE(r.out.empty()) << joined;
   }
+}
+
+// A links file as "page" prints it: title, info, address, duration, size, page, alt, kind.
+struct LinkRow {
+  std::string title, info, size, kind;
+};
+std::string LinksFile(const fs::path& path, const std::vector<LinkRow>& rows) {
+  std::ofstream out(path, std::ios::binary);
+  for (const LinkRow& r : rows)
+    out << r.title << '\t' << r.info << "\thttp://h/" << r.title << "\t1:00\t" << r.size << "\thttp://h/\t\t"
+        << r.kind << '\n';
+  return path.string();
+}
+
+class Grab : public Cli {
+ protected:
+  const std::string cache_ = (kFixtures / "chromium").string();
+  const std::string flvEntry_ = (kFixtures / "chromium/a4835328068541ee_0").string();
+  const std::string mp3Entry_ = (kFixtures / "chromium/587fdc9c19e3df73_s").string();
+  std::string Out(const std::string& name) { return (dir_ / "out" / name).string(); }
+  Outcome Run(const std::vector<LinkRow>& rows, std::vector<std::string> more) {
+    std::vector<std::string> args = {"cache",       "grab",
+                                     "--folder",    cache_,
+                                     "--links",     LinksFile(dir_ / "links.txt", rows),
+                                     "--state-dir", (dir_ / "prog").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunCli(args);
+  }
+};
+
+TEST_F(Grab, OneFileTakesTheChosenNameAndTheLinksKind) {
+  Outcome r = Run({{"Clip", "", "3013", "flv"}}, {"--to", Out("clip")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, flvEntry_ + "\t" + Out("clip.flv") + "\t3013\n");
+  EXPECT_TRUE(Slurp(Out("clip.flv")) == Slurp(kFixtures / "origin/clip.flv"));
+  r = Run({{"Clip", "", "3013", "flv"}}, {"--to", Out("clip.FLV")});
+  EXPECT_EQ(r.out, flvEntry_ + "\t" + Out("clip.FLV") + "\t3013\n");
+
+  // Two links of one size, alone: the file is found once and named after the first.
+  r = Run({{"First", "", "3013", "flv"}, {"Second", "", "3013", "mp4"}}, {"--to", Out("pick")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, flvEntry_ + "\t" + Out("pick.flv") + "\t3013\n");
+  // One file found but only a folder given, and the reverse: bad usage.
+  EXPECT_EQ(Run({{"Clip", "", "3013", "flv"}}, {"--into", Out("")}).code, 2);
+  EXPECT_EQ(Run({{"A", "", "3013", "flv"}, {"B", "", "6014", "mp3"}}, {"--to", Out("x")}).code, 2);
+}
+
+TEST_F(Grab, SeveralFilesOneCopyPerRowNoneLost) {
+  // Two rows of one size (and one title) with another find: a copy for each row.
+  Outcome r =
+      Run({{"Song", "", "6014", "mp3"}, {"Clip", "Artist", "3013", "flv"}, {"Clip", "Artist", "3013", "mp4"}},
+          {"--into", Out("")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, mp3Entry_ + "\t" + Out("Song.mp3") + "\t6014\n" + flvEntry_ + "\t" +
+                       Out("Clip - Artist.flv") + "\t3013\n" + flvEntry_ + "\t" + Out("Clip - Artist.mp4") +
+                       "\t3013\n");
+  // Same title and kind on two rows of different sizes: the second copy gets " (2)".
+  r = Run({{"Same", "", "6014", "mp3"}, {"Same", "", "2514", "mp3"}}, {"--into", Out("")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 2u) << r.out;
+  EXPECT_EQ(rows[0][1], Out("Same.mp3"));
+  EXPECT_EQ(rows[1][1], Out("Same (2).mp3"));
+  // Found in walk order: the 2514-byte entry is met first.
+  EXPECT_EQ(fs::file_size(Out("Same.mp3")), 2514u);
+  EXPECT_TRUE(Slurp(Out("Same (2).mp3")) == Slurp(kFixtures / "origin/parts.mp3"));
+}
+
+TEST_F(Grab, IdenticalRowsFollowTheSettingAndFocusCountsPaneRows) {
+  const std::vector<LinkRow> links = {
+      {"A", "", "3013", "flv"}, {"B", "", "3013", "flv"}, {"C", "", "6014", "mp3"}};
+  // Removed by default: the pane shows B and C, so row 1 is B.
+  Outcome r = Run(links, {"--focus", "1", "--to", Out("one")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, flvEntry_ + "\t" + Out("one.flv") + "\t3013\n");
+  r = Run(links, {"--into", Out("")});
+  EXPECT_EQ(Rows(r.out).size(), 2u) << r.out;
+  EXPECT_TRUE(fs::exists(Out("B.flv")));
+  EXPECT_FALSE(fs::exists(Out("A.flv")));
+  EXPECT_EQ(Run(links, {"--focus", "3", "--to", Out("x")}).code, 2);
+
+  std::ofstream(dir_ / "prog/FINI.ini") << "[mm]\nmm2b=0\n";
+  r = Run(links, {"--into", Out("")});
+  EXPECT_EQ(Rows(r.out).size(), 3u) << r.out;
+  EXPECT_TRUE(fs::exists(Out("A.flv")));
+  r = Run(links, {"--focus", "3", "--to", Out("c")});
+  EXPECT_EQ(r.out, mp3Entry_ + "\t" + Out("c.mp3") + "\t6014\n");
+}
+
+TEST_F(Grab, NothingWantedOrFoundAndBadUsage) {
+  EXPECT_EQ(Run({{"Unknown", "", "99000000000", "flv"}, {"B", "", "3013", "flv"}},
+                {"--focus", "1", "--to", Out("x")})
+                .code,
+            1);
+  EXPECT_EQ(Run({{"Zero", "", "0", "flv"}}, {"--to", Out("x")}).code, 1);
+  EXPECT_EQ(Run({{"Big", "", "123456789", "flv"}}, {"--to", Out("x")}).code, 1);
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  const std::vector<std::vector<std::string>> bad = {
+      {"--focus", "0", "--to", Out("x")}, {"--to", Out("x"), "--into", Out("")}, {}, {"--into", Out("none")}};
+  for (const auto& more : bad) EXPECT_EQ(Run({{"A", "", "3013", "flv"}}, more).code, 2) << more.size();
+  std::ofstream(dir_ / "bad-links.txt") << "only\ttwo\n";
+  EXPECT_EQ(RunCli({"cache", "grab", "--folder", cache_, "--links", (dir_ / "bad-links.txt").string(), "--to",
+                    Out("x")})
+                .code,
+            2);
+}
+
+TEST_F(Cli, CopyNamesAsVantrel) {
+  const std::string flv = (kFixtures / "chromium/a4835328068541ee_0").string();
+  const std::string out = (dir_ / "out").string();
+  Outcome r = RunCli({"cache", "copy", "--to", out + "/clip", flv});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, flv + "\t" + out + "/clip.flv\t3013\n");
+  EXPECT_TRUE(Slurp(out + "/clip.flv") == Slurp(kFixtures / "origin/clip.flv"));
+
+  // Several entries of one name from different folders: none is lost.
+  fs::create_directories(dir_ / "c1");
+  fs::create_directories(dir_ / "c2");
+  fs::copy_file(kFixtures / "chromium/587fdc9c19e3df73_s", dir_ / "c1/entry");
+  fs::copy_file(kFixtures / "chromium/183b924dcd64ca0b_0", dir_ / "c2/entry");
+  std::ofstream(out + "/entry (2).mp3") << "older";
+  r = RunCli({"cache", "copy", "--into", out, (dir_ / "c1/entry").string(), (dir_ / "c2/entry").string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, (dir_ / "c1/entry").string() + "\t" + out + "/entry.mp3\t6014\n" +
+                       (dir_ / "c2/entry").string() + "\t" + out + "/entry (2).mp3\t2514\n");
+
+  // A missing path copies nothing; a target that is the source fails with a message.
+  fs::remove_all(dir_ / "out");
+  fs::create_directories(dir_ / "out");
+  r = RunCli({"cache", "copy", "--into", out, flv, (dir_ / "missing").string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  EXPECT_EQ(RunCli({"cache", "copy", "--to", out + "/a", flv, flv}).code, 2);
+  EXPECT_EQ(RunCli({"cache", "copy", flv}).code, 2);
+  const std::string plain = (dir_ / "c1/entry.mp3").string();
+  fs::copy_file(kFixtures / "origin/song.mp3", plain);
+  r = RunCli({"cache", "copy", "--to", plain, plain});
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("source file itself"), std::string::npos) << r.err;
+  EXPECT_TRUE(Slurp(plain) == Slurp(kFixtures / "origin/song.mp3"));
+}
+
+TEST_F(Cli, ListWithVantrelsSettings) {
+  const std::string cache = (kFixtures / "chromium").string();
+  const fs::path stt = dir_ / "stt.ini";
+  // mp3 only, at least 3 KiB; the age box is not a number, so it reads as 60 minutes, and the
+  // age mode is "any".
+  const std::string text = "[Filter]\nfilter=0\nsidx=0\nsize=3\ndidx=2\ndate=soon\n";
+  std::ofstream(stt) << text;
+  Outcome r = RunCli({"cache", "list", "--folder", cache, "--stt", stt.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  auto rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 1u) << r.out;
+  EXPECT_EQ(rows[0][4], "6014");
+  EXPECT_EQ(Slurp(stt), text);  // only read
+  // "не более 1 Мб" with a tiny box: the megabyte counts, so every media entry is listed.
+  std::ofstream(stt) << "[Filter]\nsidx=3\nsize=1\n";
+  r = RunCli({"cache", "list", "--folder", cache, "--stt", stt.string()});
+  EXPECT_EQ(Rows(r.out).size(), 4u) << r.out;
+  std::ofstream(stt) << "[Filter]\nsidx=1\nsize=1\n";  // at most 1 KiB: none
+  r = RunCli({"cache", "list", "--folder", cache, "--stt", stt.string()});
+  EXPECT_EQ(Rows(r.out).size(), 0u) << r.out;
+  // No file: the defaults (audio and video, any size, any time).
+  r = RunCli({"cache", "list", "--folder", cache, "--stt", (dir_ / "none.ini").string()});
+  EXPECT_EQ(Rows(r.out).size(), 4u) << r.out;
+  EXPECT_EQ(RunCli({"cache", "list", "--folder", cache, "--stt", stt.string(), "--kinds", "*"}).code, 2);
+}
+
+TEST_F(Cli, ClearNamesWhatStayed) {
+  fs::create_directories(dir_ / "cache/sub");
+  fs::copy(kFixtures / "chromium", dir_ / "cache/sub");
+  const fs::path outside = dir_ / "out/keep.bin";
+  std::ofstream(outside) << "x";
+  fs::create_directory_symlink(dir_ / "out", dir_ / "cache/link");
+  Outcome r = RunCli({"cache", "clear", "--folder", (dir_ / "cache").string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::is_empty(dir_ / "cache/sub"));
+  EXPECT_FALSE(fs::exists(dir_ / "cache/link"));
+  EXPECT_TRUE(fs::exists(outside));
+
+  EXPECT_EQ(RunCli({"cache", "clear", "--folder", (dir_ / "nowhere").string()}).code, 1);
+  EXPECT_EQ(RunCli({"cache", "clear", "--folder", "cache"}).code, 2);
+  EXPECT_EQ(RunCli({"cache", "clear", "--folder", ""}).code, 2);
+  EXPECT_TRUE(fs::exists(outside));
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root deletes from read-only folders";
+  fs::copy(kFixtures / "chromium", dir_ / "cache/sub");
+  fs::permissions(dir_ / "cache/sub", fs::perms::owner_write, fs::perm_options::remove);
+  r = RunCli({"cache", "clear", "--folder", (dir_ / "cache").string()});
+  fs::permissions(dir_ / "cache/sub", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(Rows(r.out).size(), 7u) << r.out;
+  EXPECT_EQ(r.out.substr(0, 5), "kept\t");
 }
 
 }  // namespace
