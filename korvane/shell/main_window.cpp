@@ -19,6 +19,7 @@
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/address_bar.h"
 #include "korvane/shell/analysis_host.h"
+#include "korvane/shell/cache_commands.h"
 #include "korvane/shell/core/address_aliases.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/core/start_address.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   addressBar_->ApplyTexts(texts_);
   paneController_ = std::make_unique<PaneController>(*this, shell_, static_cast<LinksPane&>(*pane_), links,
                                                      static_cast<LinkListView&>(*this));
+  InstallCacheCommands(*this, ini);
   ApplyPaneLayout();
   statusBar()->showMessage(QString());
 

@@ -62,6 +62,15 @@ enum class Command {
   CopyRowAddress,
   RemoveRow,
   ClearListFromPane,
+  // Find in cache and clear cache, one per BrowserKind 0..3 (CacheCommands).
+  FindInCache0,
+  FindInCache1,
+  FindInCache2,
+  FindInCache3,
+  ClearCache0,
+  ClearCache1,
+  ClearCache2,
+  ClearCache3,
 };
 
 enum class ItemKind {
@@ -75,7 +84,7 @@ enum class ItemKind {
 };
 
 // The object that runs an item's command.
-enum class Handler { None, Window, Pane };
+enum class Handler { None, Window, Pane, Cache };
 
 // When an item is enabled as the window's state changes.
 enum class EnabledRule {
