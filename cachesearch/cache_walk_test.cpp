@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 #include "tests/support/test_folder.h"
 
 namespace cachesearch {
@@ -109,12 +111,32 @@ TEST_F(WalkTree, ClearedFlagStopsAtTheNextCheck) {
   EXPECT_FALSE(done);
 }
 
-TEST_F(WalkTree, ClearDeletesFilesAndKeepsFolders) {
-  EXPECT_EQ(ClearCacheFolder(root_.string(), {}), 8);
+TEST_F(WalkTree, ClearDeletesFilesAndLinksAndKeepsFolders) {
+  // Files elsewhere that links inside the cache point at.
+  korvane::TestFolder outside;
+  const fs::path target = fs::path(outside.Path()) / "kept.bin";
+  std::ofstream(target) << "x";
+  fs::create_directory_symlink(outside.Path(), root_ / "sub/outside");
+  fs::create_symlink(target, root_ / "other/file-link");
+  // 7 files, and the five links removed as links.
+  EXPECT_EQ(ClearCacheFolder(root_.string(), {}), 12);
   EXPECT_TRUE(fs::exists(root_ / "sub/deep"));
   EXPECT_TRUE(fs::exists(root_ / "bare"));
-  EXPECT_TRUE(fs::is_symlink(root_ / "sub/loop"));  // a link to a folder is no file
+  for (const char* link : {"sub/loop", "sub/outside", "other/file-link", "dangling", "0-link-to-a"})
+    EXPECT_FALSE(fs::is_symlink(root_ / link)) << link;
+  EXPECT_TRUE(fs::exists(target));
   EXPECT_TRUE(Walk(root_.string(), {}).empty());
+}
+
+TEST_F(WalkTree, ClearRefusesAnEmptyOrRelativeFolderAndNamesWhatStayed) {
+  for (const char* folder : {"", ".", "sub", "./"}) EXPECT_EQ(ClearCacheFolder(folder, {}), -1) << folder;
+  EXPECT_TRUE(fs::exists(root_ / "a"));
+  if (::geteuid() == 0) GTEST_SKIP() << "root deletes from read-only folders";
+  fs::permissions(root_ / "sub/deep", fs::perms::owner_write, fs::perm_options::remove);
+  std::vector<std::string> kept;
+  ClearCacheFolder(root_.string(), {}, &kept);
+  fs::permissions(root_ / "sub/deep", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(kept, std::vector<std::string>{(root_ / "sub/deep/e").string()});
 }
 
 TEST_F(WalkTree, ClearStopsWhenTheFlagIsCleared) {
