@@ -128,9 +128,12 @@ TEST_F(WalkTree, ClearDeletesFilesAndLinksAndKeepsFolders) {
   EXPECT_TRUE(Walk(root_.string(), {}).empty());
 }
 
-TEST_F(WalkTree, ClearRefusesAnEmptyOrRelativeFolderAndNamesWhatStayed) {
+TEST_F(WalkTree, ClearRefusesAnEmptyOrRelativeFolder) {
   for (const char* folder : {"", ".", "sub", "./"}) EXPECT_EQ(ClearCacheFolder(folder, {}), -1) << folder;
   EXPECT_TRUE(fs::exists(root_ / "a"));
+}
+
+TEST_F(WalkTree, ClearNamesTheFilesThatStayed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root deletes from read-only folders";
   fs::permissions(root_ / "sub/deep", fs::perms::owner_write, fs::perm_options::remove);
   std::vector<std::string> kept;

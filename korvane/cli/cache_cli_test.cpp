@@ -340,7 +340,7 @@ TEST_F(Cli, ListWithVantrelsSettings) {
   EXPECT_EQ(RunCli({"cache", "list", "--folder", cache, "--stt", stt.string(), "--kinds", "*"}).code, 2);
 }
 
-TEST_F(Cli, ClearNamesWhatStayed) {
+TEST_F(Cli, ClearRemovesFilesAndLinks) {
   fs::create_directories(dir_ / "cache/sub");
   fs::copy(kFixtures / "chromium", dir_ / "cache/sub");
   const fs::path outside = dir_ / "out/keep.bin";
@@ -357,11 +357,14 @@ TEST_F(Cli, ClearNamesWhatStayed) {
   EXPECT_EQ(RunCli({"cache", "clear", "--folder", "cache"}).code, 2);
   EXPECT_EQ(RunCli({"cache", "clear", "--folder", ""}).code, 2);
   EXPECT_TRUE(fs::exists(outside));
+}
 
+TEST_F(Cli, ClearPrintsWhatStayed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root deletes from read-only folders";
+  fs::create_directories(dir_ / "cache/sub");
   fs::copy(kFixtures / "chromium", dir_ / "cache/sub");
   fs::permissions(dir_ / "cache/sub", fs::perms::owner_write, fs::perm_options::remove);
-  r = RunCli({"cache", "clear", "--folder", (dir_ / "cache").string()});
+  Outcome r = RunCli({"cache", "clear", "--folder", (dir_ / "cache").string()});
   fs::permissions(dir_ / "cache/sub", fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(Rows(r.out).size(), 7u) << r.out;
