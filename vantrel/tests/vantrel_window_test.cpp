@@ -205,6 +205,26 @@ class VantrelTest : public QObject {
     QCOMPARE(w.List()->topLevelItemCount(), 1);
     QVERIFY(!w.Progress()->Working());
   }
+
+  void closingWhileCopyingStopsAndThenCloses() {
+    std::string big(3 * cachesearch::kCopyBlock, 'x');
+    std::ofstream(cache_ / "big", std::ios::binary) << big;
+    korvane::IniFile((prog_ / "stt.ini").string()).WriteString("Filter", "filter", "4");
+    VantrelWindow w((prog_ / "").string());
+    w.show();
+    w.ChooseBrowser(1);
+    QCOMPARE(w.List()->topLevelItemCount(), 1);
+    w.List()->topLevelItem(0)->setSelected(true);
+    w.askSaveName = [&](const QString&, const QString&) {
+      return QString::fromStdString((out_ / "big").string());
+    };
+    // The close arrives through the copy's first message pump.
+    QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+    w.CopySelection();
+    QVERIFY(!w.Progress()->Working());
+    QVERIFY(fs::file_size(out_ / "big") < big.size());  // stopped; the partial copy stays
+    QTRY_VERIFY(!w.isVisible());
+  }
 };
 
 QTEST_MAIN(VantrelTest)
