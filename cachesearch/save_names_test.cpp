@@ -71,11 +71,11 @@ TEST(VantrelNames, OneAndSeveralFiles) {
 
 TEST(KorvaneNames, KindAndTitleMakeASoundName) {
   const std::vector<SaveRow> rows = {
-      {"", "", "1", "flv"},                           // empty title: the pane shows it, a file needs a name
-      {"..", "", "2", "mp3"},                         // would name the parent folder
-      {"a/b", "", "3", "../x"},                       // a kind that is no extension
-      {"Line\nbreak", "", "4", "mp 4"},               // spaces in a kind
-      {std::string(300, 'x'), "", "5", "flv"},        // cut before the extension
+      {"", "", "1", "flv"},                     // empty title: the pane shows it, a file needs a name
+      {"..", "", "2", "mp3"},                   // would name the parent folder
+      {"a/b", "", "3", "../x"},                 // a kind that is no extension
+      {"Line\nbreak", "", "4", "mp 4"},         // spaces in a kind
+      {std::string(300, 'x'), "", "5", "flv"},  // cut before the extension
   };
   auto plan = KorvaneSeveralFiles(
       {"1" + S + "/c/1", "2" + S + "/c/2", "3" + S + "/c/3", "4" + S + "/c/4", "5" + S + "/c/5"}, rows,
