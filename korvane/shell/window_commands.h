@@ -62,6 +62,10 @@ enum class Command {
   CopyRowAddress,
   RemoveRow,
   ClearListFromPane,
+  // Traffic capture (the links menu and the pane menu alike).
+  CaptureKorvaneCache,
+  CaptureOperaCache,
+  StopCapture,
 };
 
 enum class ItemKind {
@@ -75,7 +79,7 @@ enum class ItemKind {
 };
 
 // The object that runs an item's command.
-enum class Handler { None, Window, Pane };
+enum class Handler { None, Window, Pane, Capture };
 
 // When an item is enabled as the window's state changes.
 enum class EnabledRule {
@@ -85,6 +89,7 @@ enum class EnabledRule {
   ListSortable,  // the link list's menu state
   ListCacheSearchable,
   ListClearable,
+  CaptureOn,  // this window captures traffic; disabled at the start
 };
 
 // When an item of the pane menu is enabled, decided as the menu opens.
