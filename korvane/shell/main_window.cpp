@@ -12,6 +12,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "cachesearch/cache_folder.h"
 #include "common/maker_site.h"
 #include "common/open_in_new_window.h"
 #include "korvane/analysis/service_hosts.h"
@@ -20,6 +21,7 @@
 #include "korvane/shell/address_bar.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/cache_commands.h"
+#include "korvane/shell/capture_window.h"
 #include "korvane/shell/core/address_aliases.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/core/start_address.h"
@@ -103,6 +105,15 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   InstallCacheCommands(*this, ini);
   ApplyPaneLayout();
   statusBar()->showMessage(QString());
+  // Korvane's own cache is the one this window's engine writes.
+  capture_ = std::make_unique<CaptureWindow>(
+      *this, *commands_, texts_,
+      CaptureSetup{&ini, shell_.SignatureTable(), NewWindowCaptureId(),
+                   [this] { return CaptureLinksOf(host_->Links().AllShownLinks); },
+                   [this](int browser) {
+                     return browser == 0 ? shell_.Options().engineCacheFolder
+                                         : cachesearch::CacheFolder(browser);
+                   }});
 
   geometry_ = new WindowGeometry(*this, *pane_, ini);
   resize(1042, 598);
@@ -111,6 +122,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
 MainWindow::~MainWindow() {
   // The analysis and the catcher hold pages of the profile; they go before the view. The
   // probes report to the list: they stop first.
+  capture_.reset();
   paneController_.reset();
   host_.reset();
   popupCatcher_.reset();
@@ -417,6 +429,9 @@ void MainWindow::RenderPane() { paneController_->RenderPane(); }
 void MainWindow::StartProbing(const std::vector<std::string>& unprobedLinks) {
   paneController_->StartProbing(unprobedLinks);
 }
+void MainWindow::ReevaluateCapture() {
+  if (capture_) capture_->ReevaluateMonitor();
+}
 
 void MainWindow::WriteRemoveIdentical(bool on) { shell_.Settings().WriteBool("mm", "mm2b", on); }
 
@@ -448,7 +463,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 void MainWindow::closeEvent(QCloseEvent* e) {
   geometry_->SaveIfPending();
   hide();
-  shell_.Settings().WriteInteger("Form", "translate", 0);
+  capture_->WindowClosing();
   e->accept();
 }
 

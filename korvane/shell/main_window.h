@@ -22,6 +22,7 @@ namespace korvane::shell {
 
 class AddressBar;
 class AnalysisHost;
+class CaptureWindow;
 class PageBrowser;
 class PaneController;
 class Shell;
@@ -90,6 +91,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   void RestorePaneScroll() override;
   void RenderPane() override;
   void StartProbing(const std::vector<std::string>& unprobedLinks) override;
+  void ReevaluateCapture() override;
   void WriteRemoveIdentical(bool on) override;
   void MenuStateChanged() override;
 
@@ -113,6 +115,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   std::unique_ptr<AnalysisHost> host_;
   std::unique_ptr<WindowCommands> commands_;
   std::unique_ptr<PaneController> paneController_;
+  std::unique_ptr<CaptureWindow> capture_;
   AddressBar* addressBar_ = nullptr;
   WindowGeometry* geometry_ = nullptr;
 };

@@ -106,9 +106,9 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "Dml", .parent = "N1", .kind = CheckItem, .command = C::UseDramlet},
       {.name = nullptr, .parent = "N1", .kind = Separator},
       {.name = "N64", .parent = "N1", .kind = Menu},
-      {.name = "Korvane41", .parent = "N64"},
-      {.name = "Opera41", .parent = "N64"},
-      {.name = "N65", .parent = "N1"},
+      {.name = "Korvane41", .parent = "N64", .kind = ChoiceItem, .command = C::CaptureKorvaneCache, .handler = H::Capture},
+      {.name = "Opera41", .parent = "N64", .kind = ChoiceItem, .command = C::CaptureOperaCache, .handler = H::Capture},
+      {.name = "N65", .parent = "N1", .command = C::StopCapture, .handler = H::Capture, .enabled = E::CaptureOn},
       {.name = nullptr, .parent = "N1", .kind = Separator},
       {.name = "N41", .parent = "N1", .command = C::RefreshLinks, .handler = H::Window,
        .shortcut = QKeySequence(Qt::ALT | Qt::Key_F5)},
@@ -137,9 +137,9 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "N50", .parent = kPaneMenu, .command = C::RemoveRow, .handler = H::Pane, .inPaneMenu = P::OnRow},
       {.name = "N22", .parent = kPaneMenu, .command = C::ClearList, .handler = H::Window, .inPaneMenu = P::WithRows},
       {.name = "N11", .parent = kPaneMenu, .kind = Menu},
-      {.name = "Korvane4", .parent = "N11"},
-      {.name = "Opera4", .parent = "N11"},
-      {.name = "N21", .parent = kPaneMenu},
+      {.name = "Korvane4", .parent = "N11", .kind = ChoiceItem, .command = C::CaptureKorvaneCache, .handler = H::Capture},
+      {.name = "Opera4", .parent = "N11", .kind = ChoiceItem, .command = C::CaptureOperaCache, .handler = H::Capture},
+      {.name = "N21", .parent = kPaneMenu, .command = C::StopCapture, .handler = H::Capture, .enabled = E::CaptureOn},
   };
   // clang-format on
   return rows;
@@ -196,7 +196,8 @@ WindowCommands::WindowCommands(QMainWindow& window, const std::vector<CommandRow
       if (!group) group = new QActionGroup(&window);
       a->setActionGroup(group);
     }
-    if (row.enabled == EnabledRule::CanGoBack || row.enabled == EnabledRule::CanGoForward)
+    if (row.enabled == EnabledRule::CanGoBack || row.enabled == EnabledRule::CanGoForward ||
+        row.enabled == EnabledRule::CaptureOn)
       a->setEnabled(false);
     if (toolBar) {
       toolBar->addAction(a);

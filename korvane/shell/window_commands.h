@@ -71,6 +71,10 @@ enum class Command {
   ClearCache1,
   ClearCache2,
   ClearCache3,
+  // Traffic capture (the links menu and the pane menu alike).
+  CaptureKorvaneCache,
+  CaptureOperaCache,
+  StopCapture,
 };
 
 enum class ItemKind {
@@ -84,7 +88,7 @@ enum class ItemKind {
 };
 
 // The object that runs an item's command.
-enum class Handler { None, Window, Pane, Cache };
+enum class Handler { None, Window, Pane, Cache, Capture };
 
 // When an item is enabled as the window's state changes.
 enum class EnabledRule {
@@ -94,6 +98,7 @@ enum class EnabledRule {
   ListSortable,  // the link list's menu state
   ListCacheSearchable,
   ListClearable,
+  CaptureOn,  // this window captures traffic; disabled at the start
 };
 
 // When an item of the pane menu is enabled, decided as the menu opens.
