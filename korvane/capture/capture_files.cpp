@@ -238,6 +238,33 @@ bool AppendNewBytes(const std::string& source, const std::string& copy, std::int
   }
 }
 
+bool MendCopy(const std::string& source, const std::string& copy, std::int64_t& bytes) {
+  bytes = 0;
+  std::int64_t firstDifferent = -1;
+  try {
+    cachesearch::SourceFile in(source);
+    const cachesearch::EntryBody body = cachesearch::LocateBody(in, in.Size());
+    Fd out(::open(copy.c_str(), O_RDONLY | O_CLOEXEC));
+    if (out.get() < 0) return false;
+    struct stat st {};
+    if (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > body.size) return false;
+    std::string block(kBlock, '\0');
+    for (std::int64_t at = 0; at < st.st_size; at += static_cast<std::int64_t>(kBlock)) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, st.st_size - at));
+      block.resize(want);
+      if (ReadBody(in, body, at, block.data(), want) != want || ReadFileRange(out.get(), at, want) != block) {
+        firstDifferent = at;
+        break;
+      }
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (firstDifferent < 0) return true;
+  if (::truncate(copy.c_str(), firstDifferent) != 0) return false;
+  return AppendNewBytes(source, copy, bytes);
+}
+
 bool CutToBody(const std::string& source, const std::string& copy) {
   const std::int64_t size = BodySize(source);
   return size >= 0 && ::truncate(copy.c_str(), size) == 0;

@@ -51,6 +51,12 @@ CopyState CompareCopy(const std::string& source, const std::string& copy);
 // anything fails. bytes receives what was appended.
 bool AppendNewBytes(const std::string& source, const std::string& copy, std::int64_t& bytes);
 
+// Compares the whole copy with the body and, from the first block that differs, copies the body
+// again. An entry being written can be longer than what was written into it yet, so a copy made
+// meanwhile holds zeros where media bytes come later; checking only the head misses them. True
+// when the copy then equals the body's beginning; bytes receives what was copied again.
+bool MendCopy(const std::string& source, const std::string& copy, std::int64_t& bytes);
+
 // Cuts a copy back to its body's length (after CompareCopy said Overhang).
 bool CutToBody(const std::string& source, const std::string& copy);
 

@@ -193,7 +193,7 @@ void TrafficCapture::CacheChanged(const std::string& reported) {
         if (followedSource_ == source && followedCopy_ == copy) StopFollowing();
         return;
       }
-      const bool renamed = outcome == Outcome::Complete && RenameAfterLink(copy, FileSize(copy, -1));
+      const bool renamed = outcome == Outcome::Complete && RenameAfterLink(source, copy, FileSize(copy, -1));
       if (renamed) {
         if (followedSource_ == source && followedCopy_ == copy) StopFollowing();
         return;
@@ -223,7 +223,7 @@ void TrafficCapture::StopFollowing() {
   timers_.Stop(CaptureTimer::Follow);
 }
 
-bool TrafficCapture::RenameAfterLink(const std::string& copy, std::int64_t size) {
+bool TrafficCapture::RenameAfterLink(const std::string& source, const std::string& copy, std::int64_t size) {
   if (size < 0) return false;
   const std::vector<CaptureLink> links = links_();
   const std::string sizeText = std::to_string(size);
@@ -234,6 +234,13 @@ bool TrafficCapture::RenameAfterLink(const std::string& copy, std::int64_t size)
       break;
     }
   if (!link) return false;
+  if (!source.empty() && source != copy) {
+    std::int64_t bytes = 0;
+    const bool mended = MendCopy(source, copy, bytes);
+    if (bytes > 0) report_.Copied(source, copy, bytes);
+    // Still being written, or grown meanwhile: the follow timer comes back to it.
+    if (!mended || FileSize(copy, -1) != size) return false;
+  }
 
   // The copy stays in the folder it was copied into, also after capture was switched off.
   const std::string name =
@@ -293,9 +300,9 @@ void TrafficCapture::Follow() {
       StopFollowing();
       return;
     }
-    if (outcome == Outcome::Complete && RenameAfterLink(copy, FileSize(copy, -1))) StopFollowing();
+    if (outcome == Outcome::Complete && RenameAfterLink(source, copy, FileSize(copy, -1))) StopFollowing();
   } else if (copyThere) {
-    RenameAfterLink(copy, FileSize(copy, -1));
+    RenameAfterLink({}, copy, FileSize(copy, -1));
     StopFollowing();
   }
 }

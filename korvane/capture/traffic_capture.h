@@ -99,7 +99,7 @@ class TrafficCapture {
   void CacheChanged(const std::string& name);
   // Renames a finished copy after the link of that size; true when renamed (or when an equal
   // file already had the name and the copy was deleted).
-  bool RenameAfterLink(const std::string& copy, std::int64_t size);
+  bool RenameAfterLink(const std::string& source, const std::string& copy, std::int64_t size);
 
   // How many failed renames of one copy are retried before it keeps its cache name.
   static constexpr int kRenameRetries = 30;

@@ -15,8 +15,8 @@
 
 #include "cachesearch/entry_body.h"
 #include "common/files.h"
-#include "tests/support/test_folder.h"
 #include "korvane/capture/capture_files.h"
+#include "tests/support/test_folder.h"
 
 namespace korvane::capture {
 namespace {
@@ -149,6 +149,39 @@ TEST_F(Capture, ACopyOfALinksSizeIsNamedAfterTheLink) {
   timers.Advance(2000, capture);
   EXPECT_EQ(report.lines.back(), "delete Video (new)/s_0");
   EXPECT_FALSE(timers.IsRunning(CaptureTimer::Cleanup));
+}
+
+TEST_F(Capture, BytesCopiedBeforeTheWriterFilledThemAreCopiedAgainBeforeTheRename) {
+  // The entry is longer than what was written into it yet: past the compared head, the first
+  // copy takes zeros where the media bytes come later.
+  const std::string song = "ID3\x03" + Bytes(200000, 5);
+  links = {{"Artist", "Song", "mp3", std::to_string(song.size())}};
+  Put("h_0", song.substr(0, 100000) + std::string(50000, '\0'));
+  capture.CacheChanged("h_0");
+  Put("h_0", song);
+  capture.CacheChanged("h_0");
+  EXPECT_EQ(DestFiles(), (std::vector<std::string>{"Artist - Song.mp3"}));
+  EXPECT_TRUE(Slurp(dest + "/Artist - Song.mp3") == song);
+}
+
+TEST(CaptureMend, CopiesTheBodyAgainFromTheFirstBlockThatDiffers) {
+  TestFolder dir;
+  const std::string body = Bytes(1200000, 9);
+  std::string stale = body;
+  std::fill(stale.begin() + 700000, stale.begin() + 900000, '\0');
+  ASSERT_TRUE(WriteFileAtomic(dir / "src", body));
+  for (const auto& [copy, copied] : std::vector<std::pair<std::string, std::int64_t>>{
+           {stale, 1200000 - 524288}, {body.substr(0, 1000), 0}, {body, 0}}) {
+    ASSERT_TRUE(WriteFileAtomic(dir / "copy", copy));
+    std::int64_t bytes = -1;
+    EXPECT_TRUE(MendCopy(dir / "src", dir / "copy", bytes));
+    EXPECT_EQ(bytes, copied);
+    EXPECT_TRUE(Slurp(dir / "copy") ==
+                body.substr(0, std::max<std::size_t>(copy.size(), copied ? body.size() : 0)));
+  }
+  ASSERT_TRUE(WriteFileAtomic(dir / "copy", body + "x"));  // longer than the body: not its copy
+  std::int64_t bytes = 0;
+  EXPECT_FALSE(MendCopy(dir / "src", dir / "copy", bytes));
 }
 
 TEST_F(Capture, WithoutAMatchTheCopyKeepsItsNameAndIsFollowed) {
