@@ -23,6 +23,13 @@ bool PeerIs(qintptr descriptor, uid_t uid) {
   return size == sizeof peer && peer.uid == uid;
 }
 
+// The other end closed the connection (nothing is left unread and the kernel reports its end).
+bool PeerHasGone(QLocalSocket* socket) {
+  if (socket->state() != QLocalSocket::ConnectedState) return true;
+  char byte;
+  return recv(static_cast<int>(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 }  // namespace
 
 QString SingleInstance::SocketPath(const std::string& runtimeFolder, const std::string& dataFolder) {
@@ -50,6 +57,7 @@ SingleInstance::Offer SingleInstance::OfferAddress(const std::string& address, i
   for (char c : address) line += (c == '\n' || c == '\r') ? ' ' : c;
   line += '\n';
   socket.write(line.data(), static_cast<qint64>(line.size()));
+  if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return Offer::Unanswered;
   // The answer says the window is open; without it the address would be lost.
   while (!socket.canReadLine()) {
     if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState) return Offer::Unanswered;
@@ -90,7 +98,9 @@ void SingleInstance::Accept() {
     }
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-    if (socket->bytesAvailable() > 0) Read(socket);
+    // What came while the program was being built is there already: take it now, in order.
+    socket->waitForReadyRead(0);
+    if (socket->canReadLine()) Read(socket);
   }
 }
 
@@ -101,6 +111,12 @@ void SingleInstance::Read(QLocalSocket* socket) {
   }
   QByteArray line = socket->readLine(kMaxLine).trimmed();
   if (!line.startsWith(kOpen)) {
+    socket->abort();
+    return;
+  }
+  // A start that gave up waiting keeps its address in data.dat for the next start: opening it
+  // now would open it twice.
+  if (PeerHasGone(socket)) {
     socket->abort();
     return;
   }

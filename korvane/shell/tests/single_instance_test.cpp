@@ -140,6 +140,15 @@ class SingleInstanceTest : public QObject {
     QCOMPARE(*ReadWholeFile(state / "data.dat"), std::string("http://kept.test/\r\n"));
     QVERIFY(owner.lock->Held());
     QCOMPARE(ProfileLock(places.lockPath).Result(), ProfileLock::State::Busy);
+    // When the owner gets to it, the start has given up: the address waits in data.dat for the
+    // next start instead of opening twice.
+    std::vector<std::string> opened;
+    owner.instance->Serve([&opened](const std::string& a) { opened.push_back(a); });
+    QVERIFY(opened.empty());
+    QCOMPARE(WhileServing([&] { return StartInstance(places, 10000).outcome; }), InstanceStart::HandedOver);
+    QCOMPARE(opened, std::vector<std::string>{"http://kept.test/"});
+    QCOMPARE(*ReadWholeFile(state / "data.dat"), std::string());
+    WriteFileAtomic(state / "data.dat", "http://kept.test/\r\n");
 
     // Without a socket folder nobody can be asked at all.
     InstancePlaces noSocket = places;
