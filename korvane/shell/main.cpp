@@ -45,18 +45,21 @@ int main(int argc, char** argv) {
     case InstanceStart::OwnsProfile:
       break;
   }
-  if (!start.instance)
-    std::cerr << "korvane: no private folder for the single-instance socket"
-              << (runtimeFolder.empty()
-                      ? " ($XDG_RUNTIME_DIR and the cache folder's are not this user's alone)"
-                      : " (its socket answers for another process)")
-              << "; a later start cannot hand its address over\n";
+  if (!start.instance) {
+    if (runtimeFolder.empty())
+      std::cerr << "korvane: no folder of this user's alone for the single-instance socket "
+                   "($XDG_RUNTIME_DIR, or Halvenor/Korvane/run/ in the cache folder)";
+    else
+      std::cerr << "korvane: cannot listen on " << places.socketPath.toStdString();
+    std::cerr << "; a later start cannot hand its address over\n";
+  }
 
   Shell shell(options);
-  if (start.instance)
-    start.instance->Serve([&shell](const std::string& address) { shell.OpenWindow(address); });
   shell.OpenWindow(start.firstAddress);
   korvane::ClearNewWindowAddress(options.stateFolder, start.firstAddress);
+  // Addresses handed over while the shell was being built open now, after the first window.
+  if (start.instance)
+    start.instance->Serve([&shell](const std::string& address) { shell.OpenWindow(address); });
   const int rc = app.exec();
   start.instance.reset();  // no hand-over reaches a shell that is going
   return rc;
