@@ -332,7 +332,8 @@ class LinksPaneTest : public QObject {
     QCOMPARE(p.shell->Windows().size(), std::size_t(1));
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('v').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(p.shell->Windows().size(), std::size_t(2), 10000);
-    QCOMPARE(p.shell->Windows()[1]->StartAddressText(), std::string("http://www.facebook.com/video/video.php?v=42"));
+    QCOMPARE(p.shell->Windows()[1]->StartAddressText(),
+             std::string("http://www.facebook.com/video/video.php?v=42"));
     QVERIFY(p.launcher.started.empty());
     QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
   }
