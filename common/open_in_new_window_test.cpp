@@ -22,6 +22,44 @@ TEST(OpenInNewWindow, WritesDataDatAndStartsKorvaneBesideTheProgram) {
   EXPECT_EQ(TakeNewWindowAddress(state.Path()), "");
 }
 
+// The running program's own launcher: windows open in it, in the order they were asked for.
+class WindowOpeningLauncher : public RecordingLauncher {
+ public:
+  bool OpenWindow(const std::string& address) override {
+    windows.push_back(address);
+    return true;
+  }
+  std::vector<std::string> windows;
+};
+
+TEST(OpenInNewWindow, InsideTheProgramEveryAddressOpensOnceWithoutFileOrProcess) {
+  TestFolder state;
+  WindowOpeningLauncher launcher;
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_TRUE(OpenInNewWindow("http://fb.test/video.php?v=" + std::to_string(i) + (i == 3 ? "\nx" : ""),
+                                state.Path(), "/opt/k/", launcher));
+  EXPECT_EQ(launcher.windows,
+            (std::vector<std::string>{"http://fb.test/video.php?v=1", "http://fb.test/video.php?v=2",
+                                      "http://fb.test/video.php?v=3 x", "http://fb.test/video.php?v=4",
+                                      "http://fb.test/video.php?v=5"}));
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_FALSE(ReadWholeFile(state / "data.dat"));
+}
+
+TEST(OpenInNewWindow, DataDatIsEmptiedOnlyOnceItsOwnAddressWasTaken) {
+  TestFolder state;
+  EXPECT_EQ(NewWindowAddress(state.Path()), "");
+  WriteFileAtomic(state / "data.dat", "http://a.test/\r\n");
+  EXPECT_EQ(NewWindowAddress(state.Path()), "http://a.test/");
+  EXPECT_EQ(*ReadWholeFile(state / "data.dat"), "http://a.test/\r\n");
+  // Another program wrote a new address while the first was handed over: it stays.
+  WriteFileAtomic(state / "data.dat", "http://b.test/\r\n");
+  ClearNewWindowAddress(state.Path(), "http://a.test/");
+  EXPECT_EQ(*ReadWholeFile(state / "data.dat"), "http://b.test/\r\n");
+  ClearNewWindowAddress(state.Path(), "http://b.test/");
+  EXPECT_EQ(*ReadWholeFile(state / "data.dat"), "");
+}
+
 TEST(OpenInNewWindow, UnwritableFileStartsNothing) {
   RecordingLauncher launcher;
   EXPECT_FALSE(OpenInNewWindow("http://a.test/", "/proc/no-such/", "/opt/k/", launcher));

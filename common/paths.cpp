@@ -44,6 +44,7 @@ Environment Environment::FromProcess() {
   e.xdgDataHome = Env("XDG_DATA_HOME");
   e.xdgCacheHome = Env("XDG_CACHE_HOME");
   e.home = Env("HOME");
+  e.xdgRuntimeDir = Env("XDG_RUNTIME_DIR");
   if (!e.home || e.home->empty()) {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) e.home = std::string(pw->pw_dir);
   }
@@ -72,6 +73,30 @@ std::string DataFolder() { return DataFolder(Environment::FromProcess()); }
 
 std::string CacheHome(const Environment& env) { return XdgBase(env.xdgCacheHome, env, ".cache/"); }
 std::string CacheHome() { return CacheHome(Environment::FromProcess()); }
+
+bool IsPrivateFolder(const std::string& folder, uid_t uid) {
+  // Without its trailing "/": lstat would follow a link named by "link/".
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat st {};
+  if (path.empty() || lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+std::string RuntimeFolder(const Environment& env) {
+  const uid_t me = geteuid();
+  if (env.xdgRuntimeDir && !env.xdgRuntimeDir->empty() && (*env.xdgRuntimeDir)[0] == '/') {
+    std::string runtime = WithSlash(*env.xdgRuntimeDir);
+    if (IsPrivateFolder(runtime, me)) return runtime;
+  }
+  const std::string parent = CacheHome(env) + kAppPath;
+  const std::string own = parent + "run/";
+  if (!EnsureFolder(parent)) return {};
+  // An existing folder is not repaired: one that others could enter may already hold their files.
+  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return IsPrivateFolder(own, me) ? own : std::string();
+}
+std::string RuntimeFolder() { return RuntimeFolder(Environment::FromProcess()); }
 
 std::string EngineCacheFolder(const Environment& env) {
   return CacheHome(env) + kAppPath + "QtWebEngine/" + EngineProfileName + "/";

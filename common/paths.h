@@ -1,5 +1,7 @@
 #pragma once
 // Where Korvane's files live. Every folder name ends in "/".
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -9,6 +11,7 @@ namespace korvane {
 // process; tests build their own.
 struct Environment {
   std::optional<std::string> xdgConfigHome, xdgDataHome, xdgCacheHome, home;
+  std::optional<std::string> xdgRuntimeDir;
   static Environment FromProcess();
 };
 
@@ -24,6 +27,15 @@ std::string DataFolder();
 // $XDG_CACHE_HOME or ~/.cache, with a trailing "/".
 std::string CacheHome(const Environment& env);
 std::string CacheHome();
+
+// A folder for this user's sockets that no other user can enter: $XDG_RUNTIME_DIR when it is
+// such a folder, else CacheHome + "Halvenor/Korvane/run/" (created 0700). Empty when neither
+// passes IsPrivateFolder for the effective user: a socket there could be taken by someone else.
+std::string RuntimeFolder(const Environment& env);
+std::string RuntimeFolder();
+// True when folder is a directory itself (not a link to one), owned by uid, closed to group and
+// others.
+bool IsPrivateFolder(const std::string& folder, uid_t uid);
 
 // Name of the persistent WebEngine profile Korvane browses with.
 inline constexpr const char* EngineProfileName = "Korvane";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/files.h"
 #include "common/time_stamp.h"
@@ -11,14 +12,14 @@ namespace korvane {
 namespace {
 
 TEST(Paths, XdgFoldersWithFallbacks) {
-  Environment set{"/x/config", "/x/data/", "/x/cache", "/home/u"};
+  Environment set{"/x/config", "/x/data/", "/x/cache", "/home/u", std::nullopt};
   EXPECT_EQ(ConfigFolder(set), "/x/config/Halvenor/Korvane/");
   EXPECT_EQ(DataFolder(set), "/x/data/Halvenor/Korvane/");
   EXPECT_EQ(CacheHome(set), "/x/cache/");
   EXPECT_EQ(EngineCacheFolder(set), "/x/cache/Halvenor/Korvane/QtWebEngine/Korvane/");
 
   // Unset, empty or relative values fall back to the home folder.
-  Environment unset{std::nullopt, "", "relative", "/home/u"};
+  Environment unset{std::nullopt, "", "relative", "/home/u", std::nullopt};
   EXPECT_EQ(ConfigFolder(unset), "/home/u/.config/Halvenor/Korvane/");
   EXPECT_EQ(DataFolder(unset), "/home/u/.local/share/Halvenor/Korvane/");
   EXPECT_EQ(CacheHome(unset), "/home/u/.cache/");
@@ -33,7 +34,7 @@ TEST(Paths, ProgramFolderIsTheTestBinarysFolder) {
 
 TEST(Paths, StateFolderIsProgramFolderWhenWritableElseDataFolder) {
   TestFolder dir;
-  Environment env{std::nullopt, dir / "data", std::nullopt, dir.Path()};
+  Environment env{std::nullopt, dir / "data", std::nullopt, dir.Path(), std::nullopt};
   EXPECT_EQ(StateFolder(dir.Path(), env), dir.Path());
   std::string noSlash = dir.Path().substr(0, dir.Path().size() - 1);
   EXPECT_EQ(StateFolder(noSlash, env), dir.Path());
@@ -42,6 +43,42 @@ TEST(Paths, StateFolderIsProgramFolderWhenWritableElseDataFolder) {
   EXPECT_EQ(StateFolder(dir / "missing/", env), dir / "data/Halvenor/Korvane/");
   struct stat st {};
   EXPECT_EQ(stat((dir / "data/Halvenor/Korvane").c_str(), &st), 0);
+}
+
+TEST(Paths, RuntimeFolderIsOnlyEverAFolderOthersCannotEnter) {
+  TestFolder dir;
+  Environment env;
+  env.home = dir.Path();
+  env.xdgCacheHome = dir / "cache";
+  const std::string own = dir / "cache/Halvenor/Korvane/run/";
+  const std::string runtime = dir / "runtime";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+
+  env.xdgRuntimeDir = runtime;
+  EXPECT_EQ(RuntimeFolder(env), runtime + "/");
+
+  // Unset, relative, or open to others: a 0700 folder of our own under the cache folder.
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  for (std::optional<std::string> value : {std::optional<std::string>(), std::optional<std::string>("run"),
+                                           std::optional<std::string>(dir.Path())}) {
+    env.xdgRuntimeDir = value;
+    EXPECT_EQ(RuntimeFolder(env), own) << value.value_or("(unset)");
+    struct stat st {};
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+
+  // Our folder opened to others, or replaced by a link to a private folder, is not used.
+  env.xdgRuntimeDir.reset();
+  ASSERT_EQ(chmod(own.c_str(), 0755), 0);
+  EXPECT_EQ(RuntimeFolder(env), "");
+  ASSERT_EQ(rmdir(own.c_str()), 0);
+  ASSERT_EQ(symlink(runtime.c_str(), (dir / "cache/Halvenor/Korvane/run").c_str()), 0);
+  EXPECT_EQ(RuntimeFolder(env), "");
+
+  // Another user's folder is never private to us.
+  EXPECT_TRUE(IsPrivateFolder(runtime, geteuid()));
+  EXPECT_FALSE(IsPrivateFolder(runtime, geteuid() + 1));
 }
 
 TEST(Files, FileSizeOrDefault) {

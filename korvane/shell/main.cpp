@@ -1,11 +1,18 @@
 // Korvane: the browser that lists the media of the pages it shows.
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "common/open_in_new_window.h"
 #include "common/paths.h"
+#include "korvane/shell/core/profile_lock.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/single_instance.h"
+
+namespace {
+// How long a second start waits for the owner of the profile, which may be starting itself.
+constexpr int kOwnerPatienceMs = 10000;
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -17,14 +24,43 @@ int main(int argc, char** argv) {
   ShellOptions options = ShellOptions::ForCurrentUser();
   korvane::EnsureFolder(options.stateFolder);
   korvane::EnsureFolder(options.dataFolder);
-  // The address a new window was asked to open (data.dat is emptied by taking it).
-  const std::string first = korvane::TakeNewWindowAddress(options.stateFolder);
+  const std::string runtimeFolder = korvane::RuntimeFolder();
 
-  SingleInstance instance(SingleInstance::DefaultName());
-  if (instance.HandOver(first)) return 0;
+  // Nothing of the profile is built before this start owns it.
+  InstancePlaces places{
+      ProfileLockPath(options.dataFolder),
+      runtimeFolder.empty() ? QString() : SingleInstance::SocketPath(runtimeFolder, options.dataFolder),
+      options.stateFolder};
+  InstanceStart start = StartInstance(places, kOwnerPatienceMs);
+  switch (start.outcome) {
+    case InstanceStart::HandedOver:
+      return 0;
+    case InstanceStart::OwnerSilent:
+      std::cerr << "korvane: another Korvane process uses the profile in " << options.dataFolder
+                << " and did not answer; nothing was opened\n";
+      return 1;
+    case InstanceStart::LockFailed:
+      std::cerr << "korvane: cannot lock the profile: " << start.error << "\n";
+      return 1;
+    case InstanceStart::OwnsProfile:
+      break;
+  }
+  if (!start.instance) {
+    if (runtimeFolder.empty())
+      std::cerr << "korvane: no folder of this user's alone for the single-instance socket "
+                   "($XDG_RUNTIME_DIR, or Halvenor/Korvane/run/ in the cache folder)";
+    else
+      std::cerr << "korvane: cannot listen on " << places.socketPath.toStdString();
+    std::cerr << "; a later start cannot hand its address over\n";
+  }
 
   Shell shell(options);
-  instance.Listen([&shell](const std::string& address) { shell.OpenWindow(address); });
-  shell.OpenWindow(first);
-  return app.exec();
+  shell.OpenWindow(start.firstAddress);
+  korvane::ClearNewWindowAddress(options.stateFolder, start.firstAddress);
+  // Addresses handed over while the shell was being built open now, after the first window.
+  if (start.instance)
+    start.instance->Serve([&shell](const std::string& address) { shell.OpenWindow(address); });
+  const int rc = app.exec();
+  start.instance.reset();  // no hand-over reaches a shell that is going
+  return rc;
 }

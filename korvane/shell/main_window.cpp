@@ -30,6 +30,7 @@
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/window_geometry.h"
+#include "korvane/transfer/handoff.h"
 
 namespace korvane::shell {
 namespace {
@@ -368,7 +369,9 @@ void MainWindow::TogglePaneOnRight(bool on) {
   ApplyPaneLayout();
 }
 
-void MainWindow::StartVantrel() { shell_.Launch().Start(shell_.Options().programFolder + "vantrel"); }
+void MainWindow::StartVantrel() {
+  shell_.Launch().Start(shell_.Options().programFolder + std::string(VantrelExecutableName));
+}
 
 void MainWindow::OpenInNewWindow(const std::string& address) {
   korvane::OpenInNewWindow(address, shell_.Options().stateFolder, shell_.Options().programFolder,

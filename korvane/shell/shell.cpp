@@ -34,6 +34,26 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
+// Starts programs through the launcher of the options and opens the program's own new windows
+// here: a new process could not use the profile, and a file read by the next start loses and
+// repeats addresses when several windows are asked for at once.
+class OwnWindowsLauncher : public Launcher {
+ public:
+  OwnWindowsLauncher(Launcher& programs, Shell& shell) : programs_(programs), shell_(shell) {}
+  bool Start(const std::string& path) override { return programs_.Start(path); }
+  bool OpenWindow(const std::string& address) override {
+    // Queued: callers are inside the engine's navigation and page callbacks.
+    Shell* shell = &shell_;
+    QMetaObject::invokeMethod(
+        shell, [shell, address] { shell->OpenWindow(address); }, Qt::QueuedConnection);
+    return true;
+  }
+
+ private:
+  Launcher& programs_;
+  Shell& shell_;
+};
+
 }  // namespace
 
 ShellOptions ShellOptions::ForCurrentUser() {
@@ -56,6 +76,7 @@ Shell::Shell(ShellOptions options)
       store_(options_.userStorePath),
       ownLauncher_(options_.launcher ? nullptr : std::make_unique<ProcessLauncher>()),
       launcher_(options_.launcher ? options_.launcher : ownLauncher_.get()),
+      ownWindowsLauncher_(std::make_unique<OwnWindowsLauncher>(*launcher_, *this)),
       visited_(options_.dataFolder + "visited.txt") {
   // Both tables ship with the program; a missing one reads as empty.
   mime_ = LinesOf(options_.programFolder + "mim.txt");

@@ -48,7 +48,8 @@ class Shell : public QObject {
   QWebEngineProfile* Profile() const { return profile_; }
   IniFile& Settings() { return settings_; }
   UserStore& Store() { return store_; }
-  Launcher& Launch() { return *launcher_; }
+  // Starts programs; a new Korvane window opens in this process.
+  Launcher& Launch() { return *ownWindowsLauncher_; }
   VisitedAddresses& Visited() { return visited_; }
   const std::vector<std::string>& MimeTable() const { return mime_; }
   const std::vector<std::string>& SignatureTable() const { return signatures_; }
@@ -70,6 +71,7 @@ class Shell : public QObject {
   UserStore store_;
   std::unique_ptr<Launcher> ownLauncher_;
   Launcher* launcher_;
+  std::unique_ptr<Launcher> ownWindowsLauncher_;
   VisitedAddresses visited_;
   std::vector<std::string> mime_, signatures_;
   QWebEngineProfile* profile_ = nullptr;

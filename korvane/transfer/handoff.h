@@ -14,6 +14,7 @@ namespace korvane {
 
 inline constexpr std::string_view HandOffFileName = "d.dat";
 inline constexpr std::string_view DownloaderExecutableName = "Dramlet";
+inline constexpr std::string_view VantrelExecutableName = "vantrel";
 inline constexpr std::size_t HandOffTitleLimit = 200;  // characters
 
 struct HandOffPlaces {

@@ -177,17 +177,17 @@ class LinksPaneTest : public QObject {
                                                row.Kind.empty() ? "-" : row.Kind};
     QCOMPARE(HandOffFields(ReadFile(dat)), expected);
 
-    // With it off, the entry opens in a new window.
+    // With it off, the entry opens in a new window of this process.
     w->findChild<QAction*>(QStringLiteral("Dml"))->setChecked(false);
     Click(w, CentreOf(w, QStringLiteral("lst2")));
-    QTRY_COMPARE_WITH_TIMEOUT(p.launcher.started.size(), std::size_t(2), 10000);
-    QCOMPARE(p.launcher.started[1], p.folder / "korvane");
-    QCOMPARE(ReadFile(p.folder / "data.dat"), Media("/m/two.mp3") + "\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(p.shell->Windows().size(), std::size_t(2), 10000);
+    QCOMPARE(p.shell->Windows()[1]->StartAddressText(), Media("/m/two.mp3"));
+    QCOMPARE(p.launcher.started.size(), std::size_t(1));
 
-    // Clicks act only through the handler: the pane is still on its own page and opened nothing.
+    // Clicks act only through the handler: the pane is still on its own page and opened nothing else.
     QTest::qWait(300);
     QCOMPARE(PaneOf(w)->page()->url(), shown);
-    QCOMPARE(p.shell->Windows().size(), std::size_t(1));
+    QCOMPARE(p.shell->Windows().size(), std::size_t(2));
   }
 
   void paneMenuActsOnTheEntryUnderTheCursor() {
@@ -329,12 +329,12 @@ class LinksPaneTest : public QObject {
                              15000);
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('o').click()"));
     QTest::qWait(500);
-    QVERIFY(p.launcher.started.empty());
+    QCOMPARE(p.shell->Windows().size(), std::size_t(1));
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('v').click()"));
-    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
-    QCOMPARE(p.launcher.started[0], p.folder / "korvane");
-    QCOMPARE(ReadFile(p.folder / "data.dat"),
-             std::string("http://www.facebook.com/video/video.php?v=42\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.shell->Windows().size(), std::size_t(2), 10000);
+    QCOMPARE(p.shell->Windows()[1]->StartAddressText(),
+             std::string("http://www.facebook.com/video/video.php?v=42"));
+    QVERIFY(p.launcher.started.empty());
     QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
   }
 

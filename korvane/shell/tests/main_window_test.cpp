@@ -26,6 +26,7 @@
 #include "korvane/shell/shell.h"
 #include "korvane/shell/single_instance.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/transfer/handoff.h"
 #include "tests/support/test_folder.h"
 
 using korvane::shell::testing::At;
@@ -166,11 +167,38 @@ class MainWindowTest : public QObject {
         "<html><body>opener<script>window.open('http://other.test/x.html');</script></body></html>");
     Program p;
     MainWindow* w = p.Open(At("page.test", "/popup.html").toStdString());
-    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 15000);
-    QCOMPARE(p.launcher.started, std::vector<std::string>{p.folder / "korvane"});
-    QCOMPARE(ReadFile(p.folder / "data.dat"), std::string("http://other.test/x.html\r\n"));
+    // A new main window of this process (no data.dat, no new process).
+    QTRY_COMPARE_WITH_TIMEOUT(p.shell->Windows().size(), std::size_t(2), 15000);
+    QCOMPARE(p.shell->Windows()[1]->StartAddressText(), std::string("http://other.test/x.html"));
+    QVERIFY(p.launcher.started.empty());
+    QVERIFY(!ReadWholeFile(p.folder / "data.dat"));
     QCOMPARE(w->Page()->url().toString(), At("page.test", "/popup.html"));
-    QCOMPARE(p.shell->Windows().size(), std::size_t(1));
+  }
+
+  void quickNewWindowRequestsOpenEachAddressOnce() {
+    Program p;
+    p.Open(At("page.test", "/blank.html").toStdString());
+    std::vector<std::string> asked;
+    for (int i = 1; i <= 5; ++i) {
+      asked.push_back(At("v.test", "/blank.html").toStdString() + "?v=" + std::to_string(i));
+      QVERIFY(OpenInNewWindow(asked.back(), p.folder.Path(), p.folder.Path(), p.shell->Launch()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(p.shell->Windows().size(), std::size_t(6), 15000);
+    std::vector<std::string> opened;
+    for (std::size_t i = 1; i < 6; ++i) opened.push_back(p.shell->Windows()[i]->StartAddressText());
+    QCOMPARE(opened, asked);
+    QVERIFY(p.launcher.started.empty());
+    QVERIFY(!ReadWholeFile(p.folder / "data.dat"));
+  }
+
+  void vantrelStartsFromTheToolBarAndThePaneMenu() {
+    Program p;
+    MainWindow* w = p.Open(At("page.test", "/blank.html").toStdString());
+    w->findChild<QAction*>(QStringLiteral("BtnVantrel"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("PaneVantrel"))->trigger();
+    const std::string vantrel = p.folder / std::string(VantrelExecutableName);
+    QCOMPARE(p.launcher.started, (std::vector<std::string>{vantrel, vantrel}));
+    QCOMPARE(VantrelExecutableName, std::string_view("vantrel"));
   }
 
   void interceptedAddressGoesToTheDownloader() {
