@@ -14,6 +14,8 @@
 
 namespace korvane::shell {
 
+constexpr int kMVTmrIntervalMs = 1;
+
 // ---- snapshot ----
 
 std::string PageSnapshot::DocumentSourceLines() { return SourceLinesOf(source); }
@@ -108,9 +110,8 @@ void SecondaryBrowser::Loaded() {
 AnalysisHost::AnalysisHost(PageBrowser* page, LinkListView& view)
     : page_(page),
       session_(
-          std::make_unique<PageSnapshot>(page), std::make_unique<QtTimers>([this](const std::string& name) {
-            Run([name](PageAnalysis& a) { a.TimerFired(name); });
-          }),
+          std::make_unique<PageSnapshot>(page),
+          std::make_unique<QtTimers>([this](const std::string& name) { TimerFired(name); }),
           std::make_unique<SecondaryBrowser>(page->profile(),
                                              [this](const SecondaryDocument& document, std::string text) {
                                                Run([&document, text = std::move(text)](PageAnalysis& a) {
@@ -141,6 +142,24 @@ void AnalysisHost::DocumentStarted() {
 
 bool AnalysisHost::Pending() const {
   return running_ || !queue_.empty() || timers_.AnyRunning() || secondary_.Loading();
+}
+
+void AnalysisHost::OfferSniffed(const SniffedReport& report) {
+  if (!sniffed_.Offer(report, session_.Analysis().CurrentPageAddress)) return;
+  if (!timers_.IsRunning("MVTmr")) timers_.Start("MVTmr", kMVTmrIntervalMs);
+}
+
+void AnalysisHost::TimerFired(const std::string& name) {
+  if (name != "MVTmr") return Run([name](PageAnalysis& a) { a.TimerFired(name); });
+  Run([this](PageAnalysis& a) {
+    // A report offered after this firing may have started the timer again: the queue can be
+    // empty by now.
+    if (auto report = sniffed_.TakeOldest()) {
+      a.Sniffed = {report->address, report->size, report->kind};
+      a.TimerFired("MVTmr");
+    }
+    if (!sniffed_.Empty()) timers_.Start("MVTmr", kMVTmrIntervalMs);
+  });
 }
 
 void AnalysisHost::Next() {

@@ -17,6 +17,7 @@
 #include "korvane/analysis/page_session.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/probe_cache.h"
+#include "korvane/transfer/sniffed_report_queue.h"
 
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -97,6 +98,9 @@ class AnalysisHost : public QObject {
   void DocumentStarted();
   // Something is still to come: queued calls, running timers, a loading secondary document.
   bool Pending() const;
+  // A traffic-watcher report for this window: queued unless the page already had it, then
+  // MVTmr takes one report each time it fires.
+  void OfferSniffed(const SniffedReport& report);
 
  signals:
   void Ran();  // after every core call
@@ -105,6 +109,7 @@ class AnalysisHost : public QObject {
   void Next();
   void Gather();
   void Deliver(const QVariant& result);
+  void TimerFired(const std::string& name);
 
   QPointer<PageBrowser> page_;
   PageSession session_;
@@ -120,6 +125,7 @@ class AnalysisHost : public QObject {
   int sourceDocument_ = -1;  // the document the cached source belongs to
   QByteArray sourceBytes_;
   QString nameCasesJson_ = QStringLiteral("{}");
+  SniffedReportQueue sniffed_;
 };
 
 }  // namespace korvane::shell

@@ -29,6 +29,7 @@
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
+#include "korvane/shell/traffic_watch_host.h"
 #include "korvane/shell/window_geometry.h"
 #include "korvane/transfer/handoff.h"
 
@@ -88,6 +89,13 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
   if (ini.ReadBool("mm", "mm33b", true)) links.Rule = IdentityRule::BySizeAndKind;
   ConnectBrowserEvents();
+  // The page's own requests are this window's alone: the profile is shared.
+  new PageRequestWatch(
+      shell_.Traffic().Hosts(),
+      [this](const SniffedReport& r) {
+        if (host_) host_->OfferSniffed(r);
+      },
+      page_);
 
   // Pane, tool bars and menus.
   BuildPane();

@@ -14,6 +14,8 @@
 #include "korvane/shell/download_offer.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/source_fetcher.h"
+#include "korvane/shell/traffic_watch_host.h"
+#include "korvane/transfer/packet_source.h"
 
 namespace korvane::shell {
 namespace {
@@ -63,6 +65,7 @@ ShellOptions ShellOptions::ForCurrentUser() {
   o.dataFolder = DataFolder();
   o.userStorePath = ConfigFolder() + std::string(UserStoreFileName);
   o.engineCacheFolder = EngineCacheFolder();
+  o.snifferPath = SnifferHelperPath(o.programFolder);
   return o;
 }
 
@@ -94,6 +97,7 @@ Shell::Shell(ShellOptions options)
   profile_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
   engineMajor_ = korvane::shell::EngineMajorVersion(profile_->httpUserAgent().toStdString());
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &Shell::Route);
+  traffic_ = std::make_unique<TrafficWatchHost>(*this, options_.snifferPath);
 }
 
 Shell::~Shell() {

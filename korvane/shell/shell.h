@@ -19,6 +19,7 @@ class QWebEngineDownloadRequest;
 namespace korvane::shell {
 
 class MainWindow;
+class TrafficWatchHost;
 
 struct ShellOptions {
   std::string programFolder;      // with a trailing "/"
@@ -33,6 +34,8 @@ struct ShellOptions {
   // The links of each refresh are probed; a headless run shows them as the page gave them.
   bool probe = true;
   Launcher* launcher = nullptr;  // nullptr: start programs with QProcess
+  // The capture helper the traffic watcher runs; empty: no live capture.
+  std::string snifferPath;
 
   // The folders of the running program and the current user.
   static ShellOptions ForCurrentUser();
@@ -61,6 +64,7 @@ class Shell : public QObject {
   // A main window for a page the engine opens itself (a new window left to the browser).
   MainWindow* OpenWindowForEngine();
   const std::vector<MainWindow*>& Windows() const { return windows_; }
+  TrafficWatchHost& Traffic() { return *traffic_; }
 
  private:
   void Route(QWebEngineDownloadRequest* request);
@@ -77,6 +81,7 @@ class Shell : public QObject {
   QWebEngineProfile* profile_ = nullptr;
   int engineMajor_ = 0;
   std::vector<MainWindow*> windows_;
+  std::unique_ptr<TrafficWatchHost> traffic_;  // last: its capture stops first
 };
 
 // Starts programs by path, without arguments.

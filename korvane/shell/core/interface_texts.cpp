@@ -79,6 +79,12 @@ const std::vector<TextRow>& MainWindowTextRows() {
       {"win", "ys", "ys", U::Text, "Да", ""},
       {"win", "no", "no", U::Text, "Нет", ""},
       {"win", "war", "war", U::Text, "Внимание!", ""},
+      // Why the traffic watcher is off: the head, ": ", then one reason.
+      {"win", "snfoff", "snfoff", U::Text, "Наблюдение за трафиком выключено", ""},
+      {"win", "snfprg", "snfprg", U::Text, "нет программы захвата korvane-sniffer", ""},
+      {"win", "snfprm", "snfprm", U::Text, "нет прав на захват пакетов", ""},
+      {"win", "snffl", "snffl", U::Text, "захват пакетов не удался", ""},
+      {"win", "snfend", "snfend", U::Text, "программа захвата завершилась", ""},
   };
   return rows;
 }
