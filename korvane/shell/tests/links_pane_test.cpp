@@ -279,8 +279,12 @@ class LinksPaneTest : public QObject {
     // in the other order (ascending, then descending: Two, One).
     links.Sort(SortKey::Performer);
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
-    PaneOf(w)->page()->runJavaScript(QStringLiteral("document.getElementById('lst1').click()"),
-                                     QWebEngineScript::ApplicationWorld);
+    // (Its default action is held back: the pane's own navigation is not what is tested.)
+    PaneOf(w)->page()->runJavaScript(
+        QStringLiteral("(function () { var a = document.getElementById('lst1');"
+                       " a.addEventListener('click', function (e) { e.preventDefault(); });"
+                       " a.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})); })()"),
+        QWebEngineScript::ApplicationWorld);
     links.Sort(SortKey::Performer);
     QCOMPARE(links.ShownLinks[0].Address, Media("/m/two.mp3"));
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
