@@ -58,7 +58,7 @@ LinkList::LinkList(ProbeCache& cache, ProbeGenerationCounter& generation, LinkLi
 void LinkList::AddMediaLink(std::string_view title, std::string_view info, std::string_view address,
                             std::string_view duration, std::string_view size, std::string_view pageAddress,
                             std::string_view altAddress, std::string_view kind, bool append) {
-  if (address.empty()) return;
+  if (address.empty() || !IsStorableAddress(address)) return;
   if (!IsDurationText(duration)) duration = {};
   if (!(RemoveIdentical && PageLinks.StandsAsLines(address))) {
     MediaLink link{std::string(title),      std::string(info), std::string(address),
@@ -135,7 +135,8 @@ void LinkList::UpdateMemo(LinkListState mode) {
 void LinkList::RefreshAndProbe() {
   std::vector<std::string> unprobed = cache_.Lookup(PageLinks);
   BuildShownLinks();
-  view_.RenderPane();
+  // Links arriving while the user reads further down must not take the pane back to the top.
+  view_.RenderPaneKeepingScroll();
   if (!unprobed.empty()) view_.StartProbing(unprobed);
 }
 
@@ -301,8 +302,10 @@ void LinkList::ApplyProbeResult(std::size_t position, const std::string& finalAd
                                 const std::string& size, const std::string& kind) {
   if (position >= PageLinks.RecordCount()) return;
   const std::string old = PageLinks.Field(position, LinkField::Address);
-  const std::string address = finalAddress == "-" ? old : finalAddress;
-  const std::string alt = finalAddress == "-" ? std::string("-") : old;
+  // A redirect the store could not hold counts as none.
+  const bool moved = finalAddress != "-" && IsStorableAddress(finalAddress);
+  const std::string address = moved ? finalAddress : old;
+  const std::string alt = moved ? old : std::string("-");
   PageLinks.SetField(position, LinkField::Address, address);
   PageLinks.SetField(position, LinkField::Size, size);
   PageLinks.SetField(position, LinkField::AltAddress, alt);

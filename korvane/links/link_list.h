@@ -37,6 +37,9 @@ class LinkListView {
   virtual void SavePaneScroll() {}
   virtual void RestorePaneScroll() {}
   virtual void RenderPane() {}  // from ShownLinks
+  // The refresh cycle's render: the new rows at the pane's present scroll position (a view that
+  // keeps no position just renders).
+  virtual void RenderPaneKeepingScroll() { RenderPane(); }
   virtual void StartProbing(const std::vector<std::string>& unprobedLinks) {}
   virtual void ReevaluateCapture() {}
   virtual void WriteRemoveIdentical(bool on) {}  // FINI.ini [mm] mm2b
@@ -61,6 +64,7 @@ class LinkList {
   IdentityRule Rule = IdentityRule::BySizeAndKind;
   std::array<int, 3> SortDirections{-1, -1, -1};  // size, performer, duration
 
+  // An empty address, or one IsStorableAddress refuses, adds nothing.
   void AddMediaLink(std::string_view title, std::string_view info, std::string_view address,
                     std::string_view duration, std::string_view size, std::string_view pageAddress,
                     std::string_view altAddress, std::string_view kind, bool append);
@@ -87,7 +91,8 @@ class LinkList {
   // Emptied: shows the empty pane, probes in flight go stale. Filled: capture looks again, and
   // when the store differs from what was last probed, RefreshAndProbe. The menu state after any.
   void UpdateMemo(LinkListState mode);
-  // Remembered probe results into the store, the rows rebuilt and shown, the rest probed.
+  // Remembered probe results into the store, the rows rebuilt and shown at the pane's scroll
+  // position, the rest probed.
   void RefreshAndProbe();
   void BuildShownLinks();
   // Keeps, of each group of rows identical under the rule, only the last; true when any went.

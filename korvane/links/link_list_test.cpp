@@ -13,6 +13,7 @@ struct RecordingView : LinkListView {
   void SavePaneScroll() override { calls.push_back("save"); }
   void RestorePaneScroll() override { calls.push_back("restore"); }
   void RenderPane() override { calls.push_back("render"); }
+  void RenderPaneKeepingScroll() override { calls.push_back("render keeping scroll"); }
   void StartProbing(const std::vector<std::string>& unprobed) override {
     calls.push_back("probe");
     probed = unprobed;
@@ -85,7 +86,7 @@ TEST_F(LinkListTest, RefreshCycleOrderAndProbeGeneration) {
   Add("One", "http://a.test/1");
   Add("Two", "http://a.test/2");
   list.UpdateMemo(LinkListState::Filled);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render", "probe", "menu"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render keeping scroll", "probe", "menu"}));
   EXPECT_EQ(generation, 2u);
   EXPECT_EQ(list.PageLinks.Field(0, LinkField::Size), "500");  // restored from the cache before rendering
   ASSERT_EQ(list.ShownLinks.size(), 2u);
@@ -93,6 +94,18 @@ TEST_F(LinkListTest, RefreshCycleOrderAndProbeGeneration) {
   ASSERT_EQ(view.probed.size(), 8u);  // only the uncached record, its Size line its position
   EXPECT_EQ(view.probed[FieldLine(0, LinkField::Address)], "http://a.test/2");
   EXPECT_EQ(view.probed[FieldLine(0, LinkField::Size)], "1");
+}
+
+TEST_F(LinkListTest, ArrivingLinksKeepThePanesPositionASortStartsAtTheTop) {
+  Add("B", "http://a.test/2");
+  list.MarkAndRefresh();
+  Add("A", "http://a.test/1");
+  view.calls.clear();
+  list.MarkAndRefresh();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render keeping scroll", "probe", "menu"}));
+  view.calls.clear();
+  list.Sort(SortKey::Performer);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"render"}));
 }
 
 TEST_F(LinkListTest, UnchangedStoreRebuildsNothingAndKeepsProbesRunning) {
@@ -310,7 +323,7 @@ TEST_F(LinkListTest, DroppingAnotherPagesLinksAndTheEmptyAnalysisAfter) {
 TEST_F(LinkListTest, AFilledListRefreshesAfterAnalysisOnlyWhenTheStoreChanged) {
   Add("A", "http://a.test/1");
   list.RefreshAfterAnalysis();
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render", "probe", "menu"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"capture", "render keeping scroll", "probe", "menu"}));
   view.calls.clear();
   list.RefreshAfterAnalysis();
   EXPECT_TRUE(view.calls.empty());
@@ -372,6 +385,30 @@ TEST_F(LinkListTest, ProbeResultsUpdateRecordAndBothRows) {
   EXPECT_EQ(list.ShownLinks[1].Address, "http://b.test/2");
   EXPECT_EQ(list.ShownLinks[1].AltAddress, "http://a.test/2");
   EXPECT_EQ(list.ShownLinks[2].Size, "1234");
+}
+
+// A page's address holding the separator once passed a false size and kind "exe" off as the
+// probe result of another page's genuine address.
+TEST_F(LinkListTest, AddressesThatWouldSplitAreNeverStored) {
+  const std::string sep(FieldSeparator);
+  const std::string genuine = "http://genuine.test/song.mp3";
+  for (const std::string& bad : {genuine + sep + "-" + sep + "666" + sep + "exe", genuine + "\r\n" + genuine,
+                                 std::string("http://a.test/1\n"), std::string("http://a.test/\r1")})
+    Add("Evil", bad);
+  EXPECT_EQ(list.PageLinks.RecordCount(), 0u);
+
+  Add("Song", genuine);
+  list.UpdateMemo(LinkListState::Filled);
+  EXPECT_EQ(list.ShownLinks[0].Size, "");
+  ASSERT_EQ(view.probed.size(), 8u) << "the genuine address is still probed";
+  EXPECT_EQ(view.probed[FieldLine(0, LinkField::Address)], genuine);
+
+  // A redirect that could not be stored counts as none.
+  list.ApplyProbeResult(0, "http://b.test/x" + sep + "1", "10", "mp3");
+  list.ApplyProbeResult(0, "http://b.test/x\r\nevil", "10", "mp3");
+  EXPECT_EQ(list.PageLinks.Record(0).Address, genuine);
+  EXPECT_EQ(list.PageLinks.Record(0).AltAddress, "-");
+  EXPECT_EQ(list.ShownLinks[0].Address, genuine);
 }
 
 TEST_F(LinkListTest, MainMenuState) {

@@ -17,4 +17,9 @@ bool IsMediaKind(std::string_view kind) {
   return MediaKinds.find(needle) != std::string_view::npos;
 }
 
+bool IsStorableAddress(std::string_view address) {
+  return address.find(FieldSeparator) == std::string_view::npos &&
+         address.find_first_of("\r\n") == std::string_view::npos;
+}
+
 }  // namespace korvane

@@ -29,4 +29,9 @@ LinkMark LinkMarkOf(std::string_view altAddress, std::string_view address);
 
 bool IsMediaKind(std::string_view kind);
 
+// False for an address that would split where the store's lines, probe batches or probe cache
+// lines are joined: one holding the field separator or a line break. A page that slipped a
+// separator in could otherwise pass results off as those of another page's address.
+bool IsStorableAddress(std::string_view address);
+
 }  // namespace korvane

@@ -26,6 +26,17 @@ bool StartsWithKey(std::string_view line, std::string_view address) {
          line.substr(address.size(), FieldSeparator.size()) == FieldSeparator;
 }
 
+// A line of four fields at most: an address or a redirect holding the separator would shift
+// the fields, or give the line another address's key.
+bool IsStorableLine(std::string_view line) {
+  if (line.find_first_of("\r\n") != std::string_view::npos) return false;
+  int separators = 0;
+  for (std::size_t at = line.find(FieldSeparator); at != std::string_view::npos;
+       at = line.find(FieldSeparator, at + FieldSeparator.size()))
+    if (++separators > 3) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string ProbeCacheLine(std::string_view address, std::string_view finalAddress, std::string_view size,
@@ -71,13 +82,16 @@ void ProbeCache::InsertFront(std::string line) {
 }
 
 void ProbeCache::InsertFront(std::vector<std::string> lines) {
-  for (auto& line : lines) PushFront(std::move(line));
+  for (auto& line : lines)
+    if (IsStorableLine(line)) PushFront(std::move(line));
   if (lines_.size() > kBound)
     while (lines_.size() > kKept) PopBack();
 }
 
 void ProbeCache::Seed(std::string_view address, std::string_view size, std::string_view kind) {
+  if (!IsStorableAddress(address)) return;
   std::string line = ProbeCacheLine(address, "-", size, kind);
+  if (!IsStorableLine(line)) return;
   auto it = index_.find(KeyOf(line));
   if (it != index_.end())
     for (std::uint64_t id : it->second)

@@ -19,10 +19,12 @@ class ProbeCache {
   const std::deque<std::string>& Lines() const { return lines_; }
   // The first line that starts with address + separator, or nullptr.
   const std::string* Find(std::string_view address) const;
+  // Lines with a line break or more than four fields are dropped.
   void InsertFront(std::string line);  // applies the 1000/500 bound
   // One finished probe batch: the lines go to the front one by one, then the bound applies once.
   void InsertFront(std::vector<std::string> lines);
   // Seeding: the line Address, "-", size, kind goes to the top unless an equal line is there.
+  // An address (or size, kind) that would make the line split otherwise is not seeded.
   void Seed(std::string_view address, std::string_view size = UnknownSize, std::string_view kind = {});
   void Clear();
 

@@ -62,6 +62,28 @@ TEST(ProbeCache, SeedInsertsOnlyALineNotYetThere) {
   EXPECT_EQ(cache.Lines().size(), 3u);
 }
 
+TEST(ProbeCache, LinesThatWouldSplitAreNeverKept) {
+  const std::string sep(FieldSeparator);
+  const std::string genuine = "http://genuine.test/song.mp3";
+  ProbeCache cache;
+  cache.Seed(genuine + sep + "-" + sep + "666" + sep + "exe");
+  cache.Seed(genuine + "\r\n");
+  cache.Seed(genuine, "1" + sep + "2");
+  cache.Seed(genuine, UnknownSize, "flv\n");
+  // As a probe batch remembers them: an address or a redirect holding the separator or a break.
+  cache.InsertFront(
+      std::vector<std::string>{ProbeCacheLine(genuine + sep + "x", "-", "666", "exe"),
+                               ProbeCacheLine(genuine, "http://b.test/" + sep + "9", "9", "exe"),
+                               ProbeCacheLine(genuine, "http://b.test/\n", "9", "exe")});
+  EXPECT_TRUE(cache.Lines().empty());
+  EXPECT_EQ(cache.Find(genuine), nullptr);
+
+  LinkStore store;
+  store.Append({"Song", "", genuine, "", "", "p", "-", ""});
+  EXPECT_EQ(cache.Lookup(store).size(), 8u);
+  EXPECT_EQ(store.Field(0, LinkField::Kind), "");
+}
+
 TEST(ProbeCache, LookupRestoresCachedRecordsAndListsTheRestWithPositions) {
   LinkStore store;
   for (int i = 0; i < 4; ++i)

@@ -22,12 +22,13 @@ constexpr char kPaneScript[] = R"JS(
 (function () {
   'use strict';
   var bridge = null, held = [];
+  // Each click names its page: the rows it means are those of that page only.
   function send(id, href) {
-    if (bridge) bridge.clicked(id, href); else held.push([id, href]);
+    if (bridge) bridge.clicked(id, href, document.URL); else held.push([id, href]);
   }
   new QWebChannel(qt.webChannelTransport, function (channel) {
     bridge = channel.objects.pane;
-    held.forEach(function (c) { bridge.clicked(c[0], c[1]); });
+    held.forEach(function (c) { bridge.clicked(c[0], c[1], document.URL); });
     held = [];
   });
   document.addEventListener('click', function (e) {
@@ -50,7 +51,10 @@ constexpr char kPaneScript[] = R"JS(
 )JS";
 
 constexpr char kActiveIdScript[] =
-    "(function () { var a = document.activeElement; return a && a.id ? String(a.id) : ''; })()";
+    "(function () { var a = document.activeElement; return [document.URL, a && a.id ? String(a.id) : '',"
+    " a && a.getAttribute && a.getAttribute('href') || '']; })()";
+
+bool SamePosition(QPointF a, QPointF b) { return qAbs(a.x() - b.x()) < 1 && qAbs(a.y() - b.y()) < 1; }
 
 QString WebChannelScript() {
   QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -82,9 +86,15 @@ LinksPane::LinksPane(QWebEngineProfile* profile, QWidget* parent) : QWebEngineVi
   page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
   InstallScripts();
 
-  connect(bridge_, &PaneBridge::Clicked, this, [this](const QString& id, const QString& href) {
-    const std::string address = href.trimmed().toStdString();
-    emit Clicked(RowIndexFromId(id.trimmed().toStdString()), QString::fromStdString(address));
+  connect(bridge_, &PaneBridge::Clicked, this,
+          [this](const QString& id, const QString& href, const QString& page) {
+            // A click on a page since replaced: its row number means another row now.
+            if (QUrl(page) != current_) return;
+            const std::string address = href.trimmed().toStdString();
+            emit Clicked(RowIndexFromId(id.trimmed().toStdString()), QString::fromStdString(address));
+          });
+  connect(page_, &QWebEnginePage::scrollPositionChanged, this, [this](const QPointF& at) {
+    if (scrollAsked_ && SamePosition(at, *scrollAsked_)) scrollAsked_.reset();
   });
   connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
     // A superseded load reports too; only the page last written counts.
@@ -98,8 +108,8 @@ LinksPane::LinksPane(QWebEngineProfile* profile, QWidget* parent) : QWebEngineVi
     QPointer<LinksPane> self = this;
     // The selection is read now; the row once the page's menu focus rule has run.
     const bool selection = page_->hasSelection() && !page_->selectedText().isEmpty();
-    GetID([self, global, selection](int row) {
-      if (self) emit self->MenuRequested(global, row, selection);
+    GetID([self, global, selection](const PaneAnchor& anchor) {
+      if (self) emit self->MenuRequested(global, anchor, selection);
     });
   });
 }
@@ -123,44 +133,63 @@ void LinksPane::Load(const QByteArray& html) {
   if (!scheme_) return;
   current_ = scheme_->Publish(slot_, html);
   loading_ = true;
+  // A new page starts at the top: a restore asked for an earlier page does not carry over.
+  positionOnLoad_ = QPointF();
+  scrollAsked_.reset();
   page_->load(current_);
 }
 
 void LinksPane::OnLoadFinished(bool ok) {
   loading_ = false;
-  if (restoreOnLoad_ && ok) {
-    const QPointF at = *restoreOnLoad_;
-    page_->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(at.x()).arg(at.y()),
-                         QWebEngineScript::ApplicationWorld);
-  }
-  restoreOnLoad_.reset();
+  if (ok && !positionOnLoad_.isNull()) ScrollTo(positionOnLoad_);
+  positionOnLoad_ = QPointF();
   // Each page replaces the last; going back through them means nothing.
   page_->history()->clear();
   emit PaneLoaded();
 }
 
 void LinksPane::SavePaneScroll() {
-  // While a page is still on its way with a restore pending, the pane's position is the one
-  // saved before it: reading now would give the new page's top.
-  if (loading_ && restoreOnLoad_) return;
-  saved_ = page_->scrollPosition();
+  // While a page is still on its way, the position shown is the old page's; what counts is the
+  // one the new page is to take.
+  saved_ = loading_ ? positionOnLoad_ : scrollAsked_.value_or(page_->scrollPosition());
 }
 
 void LinksPane::RestorePaneScroll() {
   if (loading_) {
-    restoreOnLoad_ = saved_;
+    positionOnLoad_ = saved_;
     return;
   }
-  page_->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(saved_.x()).arg(saved_.y()),
-                       QWebEngineScript::ApplicationWorld);
+  ScrollTo(saved_);
 }
 
-void LinksPane::GetID(std::function<void(int)> done) {
+void LinksPane::ScrollTo(QPointF at) {
+  // Until the renderer reports the new position, the pane's position is the one asked for
+  // (or where the page could go): a save in between must not read the old one.
+  scrollAsked_ = at;
+  QPointer<LinksPane> self = this;
+  const QUrl page = current_;
+  page_->runJavaScript(
+      QStringLiteral("window.scrollTo(%1, %2); [window.scrollX, window.scrollY]").arg(at.x()).arg(at.y()),
+      QWebEngineScript::ApplicationWorld, [self, page](const QVariant& result) {
+        if (!self || self->current_ != page || !self->scrollAsked_) return;
+        const QVariantList xy = result.toList();
+        const QPointF reached = xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF();
+        if (xy.size() != 2 || SamePosition(self->page_->scrollPosition(), reached))
+          self->scrollAsked_.reset();
+        else
+          self->scrollAsked_ = reached;
+      });
+}
+
+void LinksPane::GetID(std::function<void(const PaneAnchor&)> done) {
   QPointer<LinksPane> self = this;
   page_->runJavaScript(QString::fromLatin1(kActiveIdScript), QWebEngineScript::ApplicationWorld,
-                       [self, done = std::move(done)](const QVariant& id) {
-                         if (!self) return;
-                         done(RowIndexFromId(id.toString().trimmed().toStdString()));
+                       [self, done = std::move(done)](const QVariant& result) {
+                         const QVariantList parts = result.toList();
+                         if (!self || parts.size() != 3 || QUrl(parts[0].toString()) != self->current_)
+                           return;
+                         done(PaneAnchor{RowIndexFromId(parts[1].toString().trimmed().toStdString()),
+                                         parts[2].toString().trimmed()});
                        });
 }
 

@@ -23,9 +23,18 @@ class PaneBridge : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
-  Q_INVOKABLE void clicked(const QString& id, const QString& href) { emit Clicked(id, href); }
+  // page: the address of the pane page the click was made on.
+  Q_INVOKABLE void clicked(const QString& id, const QString& href, const QString& page) {
+    emit Clicked(id, href, page);
+  }
  signals:
-  void Clicked(const QString& id, const QString& href);
+  void Clicked(const QString& id, const QString& href, const QString& page);
+};
+
+// The pane's focused anchor as GetID reads it: its ShownLinks row (-1 for none) and its href.
+struct PaneAnchor {
+  int row = -1;
+  QString href;
 };
 
 class LinksPane : public QWebEngineView {
@@ -43,26 +52,30 @@ class LinksPane : public QWebEngineView {
   bool Loading() const { return loading_; }
 
   // Scroll keeping. The position is read at once; a restore asked for while a new page is
-  // still loading waits for that page.
+  // still loading waits for that page. While a page is on its way, its position is the one it
+  // is to take (the top, unless a restore was asked for).
   void SavePaneScroll();
   void RestorePaneScroll();
   QPointF SavedScroll() const { return saved_; }
 
-  // GetID, asynchronously: the ShownLinks row of the focused anchor, or -1.
-  void GetID(std::function<void(int)> done);
+  // GetID, asynchronously: the focused anchor of the page shown now. Not called when the page
+  // answering is no longer the pane's current one (its rows are not the list's rows).
+  void GetID(std::function<void(const PaneAnchor&)> done);
 
  signals:
   // A click on an anchor of the pane: its row (-1 for an anchor without a list id) and href.
+  // Clicks made on a page that has since been replaced never come here.
   void Clicked(int row, const QString& href);
-  // The context menu was asked for at `global`: the row under it (GetID) and whether the pane
-  // has a text selection, both read when the menu is to open.
-  void MenuRequested(const QPoint& global, int row, bool hasSelection);
+  // The context menu was asked for at `global`: the anchor under it (GetID) and whether the
+  // pane has a text selection, both read when the menu is to open.
+  void MenuRequested(const QPoint& global, const PaneAnchor& anchor, bool hasSelection);
   // A page written by Load has finished loading (and its scroll position is restored).
   void PaneLoaded();
 
  private:
   void InstallScripts();
   void OnLoadFinished(bool ok);
+  void ScrollTo(QPointF at);
 
   PageBrowser* page_ = nullptr;
   QWebChannel* channel_ = nullptr;
@@ -72,7 +85,9 @@ class LinksPane : public QWebEngineView {
   QUrl current_;
   bool loading_ = false;
   QPointF saved_;
-  std::optional<QPointF> restoreOnLoad_;
+  QPointF positionOnLoad_;
+  // A position asked of the page that its renderer has not reported back yet.
+  std::optional<QPointF> scrollAsked_;
 };
 
 }  // namespace korvane::shell

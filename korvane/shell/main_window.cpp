@@ -240,14 +240,15 @@ void MainWindow::OnLinkHovered(const QString& url) {
   statusBar()->showMessage(QStringLiteral(" ") + Q(ToDisplayAddress(S(url))));
 }
 
-bool MainWindow::OnBeforeNavigate(const QUrl& url, bool topLevel) {
+bool MainWindow::OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatcher) {
   const std::string address = AddressOf(url);
-  const auto decision = rules_.BeforeNavigate(address, topLevel, CurrentPageAddress());
+  const auto decision = fromCatcher ? rules_.BeforeNavigate(address, topLevel, CurrentPageAddress())
+                                    : rules_.BeforePageNavigate(address, topLevel, CurrentPageAddress());
   switch (decision.kind) {
     case NavigationDecision::Proceed:
       return true;
     case NavigationDecision::OpenInNewWindow:
-      OpenInNewWindow(decision.address);
+      if (!paneController_ || paneController_->AllowPageStart()) OpenInNewWindow(decision.address);
       return false;
     case NavigationDecision::HandToDownloader:
       HandToDownloader(decision.address);
@@ -265,9 +266,10 @@ QWebEnginePage* MainWindow::OnNewWindow() {
   // A hidden catcher takes the new window; its first navigation decides what becomes of it.
   auto catcher = std::make_unique<PageBrowser>(shell_.Profile());
   catcher->onNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
-    return OnBeforeNavigate(url, isMainFrame);
+    return OnBeforeNavigate(url, isMainFrame, true);
   };
   catcher->onCreateWindow = [this](QWebEnginePage::WebWindowType) { return OnNewWindow(); };
+  if (popupCatcher_) popupCatcher_.release()->RetireLater(this);
   popupCatcher_ = std::move(catcher);
   ++host_->Generation();
   return popupCatcher_.get();
@@ -437,6 +439,7 @@ void MainWindow::ShowEmptyPane() { paneController_->ShowEmptyPane(); }
 void MainWindow::SavePaneScroll() { paneController_->SavePaneScroll(); }
 void MainWindow::RestorePaneScroll() { paneController_->RestorePaneScroll(); }
 void MainWindow::RenderPane() { paneController_->RenderPane(); }
+void MainWindow::RenderPaneKeepingScroll() { paneController_->RenderPaneKeepingScroll(); }
 void MainWindow::StartProbing(const std::vector<std::string>& unprobedLinks) {
   paneController_->StartProbing(unprobedLinks);
 }

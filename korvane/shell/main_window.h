@@ -67,7 +67,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   void OnTitleChanged(const QString& title);
   void OnLinkHovered(const QString& url);
   void OnCommandStateChange();
-  bool OnBeforeNavigate(const QUrl& url, bool topLevel);
+  bool OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatcher = false);
   QWebEnginePage* OnNewWindow();
   void HandToDownloader(const std::string& address);
 
@@ -90,6 +90,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   void SavePaneScroll() override;
   void RestorePaneScroll() override;
   void RenderPane() override;
+  void RenderPaneKeepingScroll() override;
   void StartProbing(const std::vector<std::string>& unprobedLinks) override;
   void ReevaluateCapture() override;
   void WriteRemoveIdentical(bool on) override;

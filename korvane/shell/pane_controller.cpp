@@ -24,8 +24,8 @@
 namespace korvane::shell {
 namespace {
 
-// The page browser's click sink, in the isolated world of every frame: the absolute address of
-// a clicked anchor goes to the window; the click itself goes on as usual.
+// The page browser's click sink, in the isolated world of the top-level document: the absolute
+// address of an anchor the user clicked goes to the window; the click itself goes on as usual.
 constexpr char kPageClickScript[] = R"JS(
 (function () {
   'use strict';
@@ -41,6 +41,8 @@ constexpr char kPageClickScript[] = R"JS(
     });
   }
   document.addEventListener('click', function (e) {
+    // Only the user's own clicks: a page's scripted ones start nothing.
+    if (!e.isTrusted) return;
     var el = e.target;
     if (!el || !el.tagName || el.tagName.toLowerCase() !== 'a') return;
     var href = el.href;
@@ -110,6 +112,12 @@ void PaneController::RenderPane() {
   pane_.Load(QByteArray::fromStdString(RenderListPane(list_, texts)));
 }
 
+void PaneController::RenderPaneKeepingScroll() {
+  SavePaneScroll();
+  RenderPane();
+  RestorePaneScroll();
+}
+
 void PaneController::StartProbing(const std::vector<std::string>& unprobedLinks) {
   if (!shell_.Options().probe) return;
   prober_->Start(unprobedLinks);
@@ -130,12 +138,16 @@ void PaneController::PaneClicked(int row, const QString& href) {
   const std::string address = href.toStdString();
   // Anything but a list entry opens in a new window, and only a web address may.
   if (row < 0 && !IsLinkableAddress(address)) return;
+  // The row must still be the one clicked: never hand off another entry in its place.
+  if (row >= 0 && (static_cast<std::size_t>(row) >= list_.ShownLinks.size() ||
+                   list_.ShownLinks[static_cast<std::size_t>(row)].Address != address))
+    return;
   OpenPaneLink(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
 }
 
 void PaneController::HandBrowserDownloadToDownloader(const std::string& address) {
   QPointer<PageBrowser> page = window_.Page();
-  if (!page) return;
+  if (!page || !AllowPageStart()) return;
   QPointer<PaneController> self = this;
   page->runJavaScript(LinkTitleScript(QString::fromStdString(address)), QWebEngineScript::ApplicationWorld,
                       [self, address](const QVariant& title) {
@@ -151,8 +163,11 @@ void PaneController::PageClicked(const QString& href) {
   // its own; this is not the navigation rule, which looks at the video id.
   const std::string address = href.trimmed().toStdString();
   if (!address.starts_with("http://" + std::string(FacebookWebHost) + "/video/video.php?")) return;
+  if (!AllowPageStart()) return;
   OpenInNewWindow(address, shell_.Options().stateFolder, shell_.Options().programFolder, shell_.Launch());
 }
+
+bool PaneController::AllowPageStart() { return pageStarts_.Allow(PageStartGate::Clock::now()); }
 
 void PaneController::InstallPageClickSink() {
   PageBrowser* page = window_.Page();
@@ -166,7 +181,7 @@ void PaneController::InstallPageClickSink() {
   script.setSourceCode(WebChannelScript() + QString::fromUtf8(kPageClickScript));
   script.setWorldId(QWebEngineScript::ApplicationWorld);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setRunsOnSubFrames(true);
+  script.setRunsOnSubFrames(false);
   page->scripts().insert(script);
   connect(bridge, &PageClickBridge::Clicked, this, &PaneController::PageClicked);
 }
@@ -180,7 +195,7 @@ void PaneController::RunCommand(Command command) {
     case Command::CopyRowAddress:
       return CopyRowAddress();
     case Command::RemoveRow:
-      list_.RemoveLink(menuRow_);
+      list_.RemoveLink(MenuAddressRow());
       return;
     case Command::OpenDownloader:
       OpenDownloader(Places());
@@ -196,14 +211,26 @@ void PaneController::CopySelectedText() {
 }
 
 void PaneController::CopyRowAddress() {
-  if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
-  QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].Address));
+  if (MenuAddressRow() < 0) return;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(menuAddress_));
 }
 
-void PaneController::OpenPaneMenu(const QPoint& global, int row, bool hasSelection) {
+int PaneController::MenuAddressRow() const {
+  if (menuAddress_.empty()) return -1;
+  for (std::size_t i = 0; i < list_.ShownLinks.size(); ++i)
+    if (list_.ShownLinks[i].Address == menuAddress_) return static_cast<int>(i);
+  return -1;
+}
+
+void PaneController::OpenPaneMenu(const QPoint& global, const PaneAnchor& anchor, bool hasSelection) {
   if (!paneMenu_) return;
-  menuRow_ = row;
-  window_.Commands().EnableForPaneMenu(hasSelection, row != -1, !list_.ShownLinks.empty());
+  // The menu keeps the row's address: the list may be redrawn in another order while it is open.
+  const int row = anchor.row;
+  const bool onRow = row >= 0 && static_cast<std::size_t>(row) < list_.ShownLinks.size() &&
+                     list_.ShownLinks[static_cast<std::size_t>(row)].Address == anchor.href.toStdString();
+  menuRow_ = onRow ? row : -1;
+  menuAddress_ = onRow ? list_.ShownLinks[static_cast<std::size_t>(row)].Address : std::string();
+  window_.Commands().EnableForPaneMenu(hasSelection, onRow, !list_.ShownLinks.empty());
   paneMenu_->popup(global);
 }
 

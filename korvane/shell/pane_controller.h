@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvane/links/link_list.h"
+#include "korvane/shell/core/navigation_rules.h"
 #include "korvane/shell/qt_ui_thread.h"
 #include "korvane/shell/window_commands.h"
 #include "korvane/transfer/handoff.h"
@@ -22,6 +23,7 @@ class QWebChannel;
 namespace korvane::shell {
 
 class LinksPane;
+struct PaneAnchor;
 class MainWindow;
 class PageBrowser;
 class Shell;
@@ -48,19 +50,27 @@ class PaneController : public QObject {
   void SavePaneScroll();
   void RestorePaneScroll();
   void RenderPane();
+  void RenderPaneKeepingScroll();
   void StartProbing(const std::vector<std::string>& unprobedLinks);
 
-  // The pane's click (Document_OnMouseOver2): row -1 for anything but a list entry.
+  // The pane's click (Document_OnMouseOver2): row -1 for anything but a list entry. A row is
+  // handed off only while its address is still the clicked href.
   void PaneClicked(int row, const QString& href);
   // An address the page browser was about to open that goes to Dramlet instead.
   void HandBrowserDownloadToDownloader(const std::string& address);
-  // The page browser's click sink (Document_OnMouseOver1).
+  // The page browser's click sink (Document_OnMouseOver1): the user's own clicks in the
+  // top-level document only.
   void PageClicked(const QString& href);
+  // Whether the page may start a program now (PageStartGate): the page's clicks and
+  // navigations ask before each start.
+  bool AllowPageStart();
 
   const Prober& Probes() const { return *prober_; }
   LinksPane& Pane() { return pane_; }
-  // The row the pane menu was last opened on (GetID at its opening).
+  // The row the pane menu was last opened on (GetID at its opening), and that row's address,
+  // which its commands act on wherever the row stands by then.
   int MenuRow() const { return menuRow_; }
+  const std::string& MenuAddress() const { return menuAddress_; }
 
  private:
   HandOffPlaces Places() const;
@@ -68,7 +78,9 @@ class PaneController : public QObject {
   void RunCommand(Command command);
   void CopySelectedText();
   void CopyRowAddress();
-  void OpenPaneMenu(const QPoint& global, int row, bool hasSelection);
+  void OpenPaneMenu(const QPoint& global, const PaneAnchor& anchor, bool hasSelection);
+  // The row showing the menu's address now, or -1 when it is gone.
+  int MenuAddressRow() const;
   void InstallPageClickSink();
 
   MainWindow& window_;
@@ -81,6 +93,8 @@ class PaneController : public QObject {
   std::mt19937 random_;
   QPointer<QMenu> paneMenu_;
   int menuRow_ = -1;
+  std::string menuAddress_;
+  PageStartGate pageStarts_;
   QWebChannel* pageChannel_ = nullptr;
 };
 

@@ -47,6 +47,25 @@ std::optional<std::vector<YandexTrack>> TracksOfPage(std::string_view pageText) 
   return tracks;
 }
 
+// The page supplies every field: an id that is not a plain number or a line break in a text
+// would write lines (whole sections) of its own into the file.
+std::string WithoutLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+std::vector<YandexTrack> StorableTracks(const std::vector<YandexTrack>& tracks) {
+  std::vector<YandexTrack> out;
+  for (const auto& t : tracks)
+    if (IsDigits(t.id))
+      out.push_back(
+          {t.id, WithoutLineBreaks(t.artist), WithoutLineBreaks(t.title), WithoutLineBreaks(t.album)});
+  return out;
+}
+
 }  // namespace
 
 std::string CashFilePath(const std::string& folder) {
@@ -90,7 +109,7 @@ std::vector<std::string> MergeCashLines(std::vector<std::string> lines,
 
 bool StoreTracksInCash(const std::string& path, const std::vector<YandexTrack>& tracks) {
   if (path.empty()) return false;
-  auto lines = MergeCashLines(ReadLines(path).value_or(std::vector<std::string>{}), tracks);
+  auto lines = MergeCashLines(ReadLines(path).value_or(std::vector<std::string>{}), StorableTracks(tracks));
   return WriteFileAtomic(path, JoinLines(lines));
 }
 

@@ -34,6 +34,7 @@ std::vector<std::string> MergeCashLines(std::vector<std::string> lines,
                                         const std::vector<YandexTrack>& tracks);
 
 // Loads, merges and saves the file; false when it cannot be written (the old file then stays).
+// Only tracks with a numeric id are stored, their texts without line breaks.
 bool StoreTracksInCash(const std::string& path, const std::vector<YandexTrack>& tracks);
 
 // The value of the key "id" in the section named id, read as an INI file; empty when missing.

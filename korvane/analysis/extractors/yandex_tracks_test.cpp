@@ -124,5 +124,16 @@ TEST(YandexTracks, EntryIsKnownOnlyAsBothLines) {
                                               "id=A" + FS + "B" + FS + "1"}));
 }
 
+TEST(YandexTracks, APageCannotWriteSectionsOfItsOwn) {
+  TempFolder dir;
+  StoreTracksInCash(dir.Cash(), {{"999]\nid=Evil" + FS + "Song" + FS + "1\n[11", "A", "B", "1"},
+                                 {"", "A", "B", "1"},
+                                 {"12", "X\r\n[999]", "Y\n[999]\nid=Evil", "7\r\n"}});
+  EXPECT_EQ(*ReadWholeFile(dir.Cash()), "[12]\nid=X[999]" + FS + "Y[999]id=Evil" + FS + "7\n");
+  EXPECT_EQ(CashTrackValue(dir.Cash(), "999"), "");
+  EXPECT_EQ(YandexTrackTitle(dir.Cash(), "Page", "http://s.example/get?track-id=12&x=1"),
+            "X[999] - Y[999]id=Evil");
+}
+
 }  // namespace
 }  // namespace korvane

@@ -43,12 +43,22 @@ bool IsInterceptedExtension(std::string_view ext) {
 
 NavigationDecision NavigationRules::BeforeNavigate(std::string_view address, bool topLevel,
                                                    std::string_view current) {
+  return Decide(address, topLevel, current, true);
+}
+
+NavigationDecision NavigationRules::BeforePageNavigate(std::string_view address, bool topLevel,
+                                                       std::string_view current) {
+  return Decide(address, topLevel, current, false);
+}
+
+NavigationDecision NavigationRules::Decide(std::string_view address, bool topLevel, std::string_view current,
+                                           bool catcher) {
   LetNextWindowOpen = false;
-  if (IsInterceptedExtension(AddressExtension(address))) {
-    CatchNextNavigation = false;
+  if (topLevel && IsInterceptedExtension(AddressExtension(address))) {
+    if (catcher) CatchNextNavigation = false;
     return {NavigationDecision::HandToDownloader, std::string(address)};
   }
-  if (CatchNextNavigation) {
+  if (catcher && CatchNextNavigation) {
     CatchNextNavigation = false;
     const std::string dilandau = "http://" + Host(DilandauWebHost) + "/listen";
     const std::string corbina = "http://" + Host(CorbinaTvWebHost) + "/flashplayer";
@@ -81,6 +91,12 @@ NewWindowDecision NavigationRules::NewWindow(std::string_view current) {
     return NewWindowDecision::LeaveToBrowser;
   CatchNextNavigation = true;
   return NewWindowDecision::Catch;
+}
+
+bool PageStartGate::Allow(Clock::time_point now) {
+  if (last_ && now - *last_ < kInterval) return false;
+  last_ = now;
+  return true;
 }
 
 }  // namespace korvane::shell

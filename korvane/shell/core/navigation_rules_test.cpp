@@ -36,6 +36,43 @@ TEST(NavigationRules, InterceptedExtensionsGoToTheDownloader) {
   }
 }
 
+TEST(NavigationRules, OnlyTopLevelNavigationsGoToTheDownloader) {
+  // A hidden frame of the page (or of the catcher) loading a torrent starts nothing.
+  NavigationRules rules;
+  EXPECT_EQ(rules.BeforePageNavigate("http://t.test/evil.torrent", false, "http://t.test/").kind, K::Proceed);
+  EXPECT_EQ(rules.BeforeNavigate("http://t.test/evil.torrent", false, "http://t.test/").kind, K::Proceed);
+  EXPECT_EQ(rules.BeforePageNavigate("http://t.test/evil.torrent", true, "http://t.test/").kind,
+            K::HandToDownloader);
+}
+
+TEST(NavigationRules, OnlyTheCatchersOwnNavigationTakesTheCaughtWindow) {
+  // window.open('about:blank') shows no navigation: the page's next ones, its frames' too, go
+  // on as usual and leave the catch to the catcher.
+  NavigationRules rules;
+  ASSERT_EQ(rules.NewWindow("http://page.test/"), NewWindowDecision::Catch);
+  EXPECT_EQ(rules.BeforePageNavigate("http://page.test/frame.html", false, "http://page.test/").kind,
+            K::Proceed);
+  EXPECT_EQ(rules.BeforePageNavigate("http://page.test/next.html", true, "http://page.test/").kind,
+            K::Proceed);
+  EXPECT_EQ(rules.BeforePageNavigate("http://page.test/a.torrent", true, "http://page.test/").kind,
+            K::HandToDownloader);
+  EXPECT_TRUE(rules.CatchNextNavigation);
+  const auto d = rules.BeforeNavigate("http://other.test/x", true, "http://page.test/");
+  EXPECT_EQ(d.kind, K::OpenInNewWindow);
+  EXPECT_FALSE(rules.CatchNextNavigation);
+}
+
+TEST(PageStartGate, AtMostOneStartASecond) {
+  using namespace std::chrono_literals;
+  const PageStartGate::Clock::time_point t0{};
+  PageStartGate gate;
+  struct Step {
+    std::chrono::milliseconds at;
+    bool allowed;
+  } steps[] = {{0ms, true}, {10ms, false}, {999ms, false}, {1000ms, true}, {1500ms, false}, {2999ms, true}};
+  for (const auto& s : steps) EXPECT_EQ(gate.Allow(t0 + s.at), s.allowed) << s.at.count();
+}
+
 TEST(NavigationRules, CaughtWindowOpensANewProgramWindow) {
   NavigationRules rules;
   EXPECT_EQ(rules.NewWindow("http://page.test/"), NewWindowDecision::Catch);

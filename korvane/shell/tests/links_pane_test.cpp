@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -106,6 +107,41 @@ std::vector<std::string> HandOffFields(const std::string& dat) {
 }
 
 std::string Media(const std::string& path) { return Server()->Url(path); }
+
+QWebEngineView* PageViewOf(MainWindow* w) {
+  for (auto* view : w->findChildren<QWebEngineView*>())
+    if (view->page() == w->Page()) return view;
+  return nullptr;
+}
+
+// Runs a script in the page's own (main) world and waits for its value.
+QVariant PageEval(MainWindow* w, const QString& script) {
+  std::optional<QVariant> result;
+  w->Page()->runJavaScript(script, [&result](const QVariant& v) { result = v; });
+  (void)QTest::qWaitFor([&] { return result.has_value(); }, 10000);
+  return result.value_or(QVariant());
+}
+
+// A click of the user's own (a trusted event) on the page element with that id.
+void UserClick(MainWindow* w, const QString& id) {
+  const QVariantList r =
+      PageEval(w,
+               QStringLiteral("(function () { var r = document.getElementById('%1').getBoundingClientRect();"
+                              " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                   .arg(id))
+          .toList();
+  QVERIFY(r.size() == 2);
+  const QPoint at(qRound(r[0].toDouble()), qRound(r[1].toDouble()));
+  QWidget* target = PageViewOf(w)->focusProxy();
+  QTest::mouseMove(target, at);
+  QTest::mousePress(target, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+}
+
+bool PageShows(MainWindow* w, const char* path) {
+  return QTest::qWaitFor(
+      [&] { return !w->Page()->isLoading() && w->Page()->url().path() == QLatin1String(path); }, 15000);
+}
 
 }  // namespace
 
@@ -232,6 +268,70 @@ class LinksPaneTest : public QObject {
     QCOMPARE(links.State(), LinkListState::Emptied);
   }
 
+  // Probe results redrew the pane between a click and its arrival, and the click's row number
+  // then named another entry. A click belongs to the page it was made on and to its address.
+  void aClickOnAReplacedPageHandsOffNothing() {
+    Program p;
+    MainWindow* w = OpenProbed(p);
+    QVERIFY(w);
+    auto& links = w->Host().Links();
+    // The click runs in the page shown now; before its message is back the pane shows the rows
+    // in the other order (ascending, then descending: Two, One).
+    links.Sort(SortKey::Performer);
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    // (Its default action is held back: the pane's own navigation is not what is tested.)
+    PaneOf(w)->page()->runJavaScript(
+        QStringLiteral("(function () { var a = document.getElementById('lst1');"
+                       " a.addEventListener('click', function (e) { e.preventDefault(); });"
+                       " a.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})); })()"),
+        QWebEngineScript::ApplicationWorld);
+    links.Sort(SortKey::Performer);
+    QCOMPARE(links.ShownLinks[0].Address, Media("/m/two.mp3"));
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+
+    // A click that names a row whose address is no longer the clicked one.
+    auto* bridge = PaneOf(w)->findChild<PaneBridge*>();
+    QVERIFY(bridge);
+    bridge->clicked(QStringLiteral("lst1"), QString::fromStdString(Media("/m/one.mp3")),
+                    PaneOf(w)->CurrentAddress().toString());
+    // The same click on its own row goes through: all before it have been seen by then.
+    bridge->clicked(QStringLiteral("lst2"), QString::fromStdString(Media("/m/one.mp3")),
+                    PaneOf(w)->CurrentAddress().toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
+    QTest::qWait(300);
+    QCOMPARE(p.launcher.started.size(), std::size_t(1));
+    QCOMPARE(HandOffFields(ReadFile(p.folder / "d.dat")).at(0), Media("/m/one.mp3"));
+  }
+
+  void paneMenuKeepsTheAddressItOpenedOn() {
+    Program p;
+    MainWindow* w = OpenProbed(p);
+    QVERIFY(w);
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("PaneMenu"));
+    auto* copyAddress = w->findChild<QAction*>(QStringLiteral("N3"));
+    auto* remove = w->findChild<QAction*>(QStringLiteral("N50"));
+    auto& links = w->Host().Links();
+    Click(w, CentreOf(w, QStringLiteral("lst1")), Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 10000);
+    QCOMPARE(w->Pane().MenuRow(), 0);
+    menu->hide();
+    // Redrawn in the other order while the menu was open: the commands still mean "One".
+    links.Sort(SortKey::Performer);
+    links.Sort(SortKey::Performer);
+    QCOMPARE(links.ShownLinks[0].Address, Media("/m/two.mp3"));
+    copyAddress->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), Media("/m/one.mp3"));
+    remove->trigger();
+    QCOMPARE(links.PageLinks.RecordCount(), std::size_t(1));
+    QCOMPARE(links.PageLinks.Field(0, LinkField::Address), Media("/m/two.mp3"));
+    // Gone: the commands act on nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    copyAddress->trigger();
+    remove->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(links.PageLinks.RecordCount(), std::size_t(1));
+  }
+
   void thousandsOfLinksStillShow() {
     Program p(false);
     MainWindow* w = p.shell->OpenWindow("about:blank");
@@ -271,6 +371,31 @@ class LinksPaneTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
     QTest::qWait(200);
     QCOMPARE(PaneEval(w, QStringLiteral("window.scrollY")).toInt(), 0);
+  }
+
+  // The pane jumped to the top whenever links arrived.
+  void arrivingLinksKeepThePanesPosition() {
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow("about:blank");
+    auto& links = w->Host().Links();
+    auto add = [&links](int from, int to) {
+      for (int i = from; i < to; ++i)
+        links.AddMediaLink("t" + std::to_string(i), "", "http://media.test/" + std::to_string(i) + ".flv", "",
+                           "", "about:blank", "-", "", true);
+    };
+    add(0, 200);
+    links.MarkAndRefresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    PaneEval(w, QStringLiteral("window.scrollTo(0, 700); 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(PaneOf(w)->page()->scrollPosition().y() > 600, 5000);
+    // Two refreshes, the second while the first page is still on its way.
+    add(200, 210);
+    links.MarkAndRefresh();
+    add(210, 220);
+    links.MarkAndRefresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!PaneOf(w)->Loading(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PaneEval(w, QStringLiteral("window.scrollY")).toInt(), 700, 5000);
+    QCOMPARE(PaneEval(w, QStringLiteral("document.getElementsByTagName('a').length")).toInt(), 220);
   }
 
   void listMenuCommandsRedrawThePane() {
@@ -330,12 +455,83 @@ class LinksPaneTest : public QObject {
     w->Page()->runJavaScript(QStringLiteral("document.getElementById('o').click()"));
     QTest::qWait(500);
     QCOMPARE(p.shell->Windows().size(), std::size_t(1));
-    w->Page()->runJavaScript(QStringLiteral("document.getElementById('v').click()"));
+    UserClick(w, QStringLiteral("v"));
     QTRY_COMPARE_WITH_TIMEOUT(p.shell->Windows().size(), std::size_t(2), 10000);
     QCOMPARE(p.shell->Windows()[1]->StartAddressText(),
              std::string("http://www.facebook.com/video/video.php?v=42"));
     QVERIFY(p.launcher.started.empty());
     QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 10000);
+  }
+
+  // A hostile page: scripted clicks on Facebook video links and a hidden frame loading a torrent
+  // once started a program each. Only the user's click starts one.
+  void aPageStartsNoProgramWithoutTheUser() {
+    Server()->WriteFile("files/evil.torrent", "d8:announce0:e");
+    Server()->WriteFile(
+        "fbx.html",
+        "<html><body><a id=a href=\"http://www.facebook.com/video/video.php?v=1\" onclick=\"return "
+        "false\">1</a>"
+        "<a id=b href=\"http://www.facebook.com/video/video.php?v=2\" onclick=\"return false\">2</a>"
+        "<a id=u href=\"http://www.facebook.com/video/video.php?v=9\" onclick=\"return false\">9</a>"
+        "<iframe style=\"display:none\" src=\"/files/evil.torrent\"></iframe>"
+        "<script>document.getElementById('a').click(); document.getElementById('b').click();</script>"
+        "</body></html>");
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow(At("page.test", "/fbx.html").toStdString());
+    QVERIFY(PageShows(w, "/fbx.html"));
+    PageEval(w, QStringLiteral("document.getElementById('a').dispatchEvent(new MouseEvent('click', "
+                               "{bubbles: true})); document.getElementById('b').click(); 0"));
+    // The user's click, sent after the page's: once it has started its program, the page's
+    // clicks have all been seen.
+    UserClick(w, QStringLiteral("u"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
+    QCOMPARE(p.launcher.started, std::vector<std::string>{p.folder / "korvane"});
+    QCOMPARE(ReadFile(p.folder / "data.dat"), std::string("http://www.facebook.com/video/video.php?v=9\r\n"));
+    QVERIFY(!std::filesystem::exists(p.folder / "d.dat"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 30000);
+  }
+
+  // window.open('about:blank') shows no navigation: the catch it set once took the page's next
+  // navigation, even a frame's, and opened it as a new window.
+  void aBlankPopupLeavesThePagesNavigationsAlone() {
+    Server()->WriteFile("pop.html", "<html><body><iframe id=f src=\"/frame1.html\"></iframe></body></html>");
+    Server()->WriteFile("frame1.html", "<html><body>one</body></html>");
+    Server()->WriteFile("frame2.html", "<html><body>two</body></html>");
+    Server()->WriteFile("next.html", "<html><body>next</body></html>");
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow(At("page.test", "/pop.html").toStdString());
+    QVERIFY(PageShows(w, "/pop.html"));
+    const auto caught = w->Host().Generation().load();
+    PageEval(w, QStringLiteral("window.open('about:blank'); 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(w->Host().Generation().load() != caught, 10000);
+
+    PageEval(w, QStringLiteral("document.getElementById('f').src = '/frame2.html'; 0"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        PageEval(w, QStringLiteral("(function () { try { return frames[0].location.pathname + ' ' + "
+                                   "frames[0].document.readyState; } catch (e) { return ''; } })()"))
+            .toString(),
+        QStringLiteral("/frame2.html complete"), 10000);
+    w->Navigate(At("page.test", "/next.html").toStdString());
+    QVERIFY(PageShows(w, "/next.html"));
+    QVERIFY(p.launcher.started.empty());
+    QCOMPARE(p.shell->Windows().size(), std::size_t(1));
+  }
+
+  // A caught window that itself asks for one replaced its catcher inside the catcher's own call.
+  void aCatcherAskingForAWindowIsReplacedSafely() {
+    Server()->WriteFile("pop2.html", "<html><body>pop</body></html>");
+    Server()->WriteFile("after.html", "<html><body>after</body></html>");
+    Program p(false);
+    MainWindow* w = p.shell->OpenWindow(At("page.test", "/pop2.html").toStdString());
+    QVERIFY(PageShows(w, "/pop2.html"));
+    const auto before = w->Host().Generation().load();
+    PageEval(w, QStringLiteral("var c = window.open('about:blank'); c.open('about:blank'); 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(w->Host().Generation().load() - before >= 2, 10000);
+    // The retired catchers are gone and the window goes on as before.
+    QTest::qWait(200);
+    w->Navigate(At("page.test", "/after.html").toStdString());
+    QVERIFY(PageShows(w, "/after.html"));
+    QVERIFY(p.launcher.started.empty());
   }
 
   void interceptedTorrentGoesToDramletWithItsLinkTitle() {
