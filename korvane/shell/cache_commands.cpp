@@ -135,7 +135,7 @@ CacheCommands* InstallCacheCommands(MainWindow& window, IniFile& settings) {
   texts.cancel = text("btnccl", "Отмена");
   CacheCommands::Window hooks;
   hooks.focusedRow = [&window](std::function<void(int)> done) {
-    window.Pane().Pane().GetID(std::move(done));
+    window.Pane().Pane().GetID([done = std::move(done)](const PaneAnchor& anchor) { done(anchor.row); });
   };
   hooks.shownRows = [&window] {
     std::vector<cachesearch::SaveRow> rows;
