@@ -197,7 +197,8 @@ void PaneController::CopySelectedText() {
 
 void PaneController::CopyRowAddress() {
   if (menuRow_ < 0 || static_cast<std::size_t>(menuRow_) >= list_.ShownLinks.size()) return;
-  QGuiApplication::clipboard()->setText(QString::fromStdString(list_.ShownLinks[menuRow_].Address));
+  const std::string& address = list_.ShownLinks[static_cast<std::size_t>(menuRow_)].Address;
+  QGuiApplication::clipboard()->setText(QString::fromStdString(address));
 }
 
 void PaneController::OpenPaneMenu(const QPoint& global, int row, bool hasSelection) {
