@@ -97,7 +97,7 @@ void Analyse(benchmark::State& state, const char* address, bool body,
     entries = session.Links().PageLinks.RecordCount();
   }
   state.counters["entries"] = static_cast<double>(entries);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 void BM_VPleer(benchmark::State& s) { Analyse(s, "http://vpleer.ru/m/", true, VPleerBody); }

@@ -5,6 +5,7 @@
 // such a page, which no real service sends, still costs linear time.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,9 +13,9 @@
 
 namespace {
 
-std::string AudioSongPage(int rows) {
+std::string AudioSongPage(std::int64_t rows) {
   std::string page = "<BODY><DIV id=audios>";
-  for (int i = 0; i < rows; ++i) {
+  for (std::int64_t i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
     page += "<DIV class=audioSong title=\"Artist " + n + " - Song\" url=\"http://cs1.audio.test/" + n +
             ".mp3\"><A href=\"#\">play</A></DIV><DIV class=audioTime>3:" + std::to_string(10 + i % 50) +
@@ -23,9 +24,9 @@ std::string AudioSongPage(int rows) {
   return page + "</DIV></BODY>";
 }
 
-std::string AudioContainerPage(int rows) {
+std::string AudioContainerPage(std::int64_t rows) {
   std::string page = "<BODY>";
-  for (int i = 0; i < rows; ++i) {
+  for (std::int64_t i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
     page +=
         "<DIV class=audioContainerTrack><A href=\"/a?id=" + n + "\">Song " + n +
@@ -36,9 +37,9 @@ std::string AudioContainerPage(int rows) {
   return page + "</BODY>";
 }
 
-std::string WeboramaFrames(int rows) {
+std::string WeboramaFrames(std::int64_t rows) {
   std::string page = "<table>";
-  for (int i = 0; i < rows; ++i) {
+  for (std::int64_t i = 0; i < rows; ++i) {
     const std::string id = "ab" + std::to_string(100000 + i);
     page += "<tr id=\"songList_albumSong_" + id + "\" onclick='play([\"" + id +
             "\"])'><td class=\"title\">Artist: <a href=\"/song/" + id + "/\">Song%20" + id +
@@ -47,9 +48,9 @@ std::string WeboramaFrames(int rows) {
   return page + "</table>";
 }
 
-std::string BuffaPage(int rows) {
+std::string BuffaPage(std::int64_t rows) {
   std::string page = "<BODY><DIV id=tracks>";
-  for (int i = 0; i < rows; ++i) {
+  for (std::int64_t i = 0; i < rows; ++i) {
     const std::string n = std::to_string(i);
     page += "<DIV class=\"s-track_info left\"><A href=\"/t/" + n + "\">Song " + n +
             "</A> - <A href=\"/a/1\">Artist</A></DIV><DIV class=\"s-count fr\">4:05</DIV><A "
@@ -59,9 +60,9 @@ std::string BuffaPage(int rows) {
   return page + "</DIV></BODY>";
 }
 
-std::string VimeoPage(int rows) {
+std::string VimeoPage(std::int64_t rows) {
   std::string page = "<BODY>";
-  for (int i = 0; i < rows; ++i) {
+  for (std::int64_t i = 0; i < rows; ++i) {
     const std::string n = std::to_string(1000000 + i);
     page += "<SCRIPT>c = document.getElementById('player_" + n +
             "_1'); c.config = {\"request\":{\"timestamp\":12900" + n + ",\"signature\":\"s" + n +
@@ -71,9 +72,9 @@ std::string VimeoPage(int rows) {
   return page + "</BODY>";
 }
 
-std::string Repeat(const std::string& head, const std::string& row, int rows) {
+std::string Repeat(const std::string& head, const std::string& row, std::int64_t rows) {
   std::string page = head;
-  for (int i = 0; i < rows; ++i) page += row;
+  for (std::int64_t i = 0; i < rows; ++i) page += row;
   return page;
 }
 
@@ -87,10 +88,11 @@ void Analyse(benchmark::State& state, const std::string& address, const std::str
     analysis.SetID(page);
     benchmark::DoNotOptimize(links.PageLinks.RecordCount());
   }
-  if (expectedPerRow && links.PageLinks.RecordCount() != expectedPerRow * state.range(0))
+  if (expectedPerRow &&
+      links.PageLinks.RecordCount() != expectedPerRow * static_cast<std::size_t>(state.range(0)))
     state.SkipWithError("not every row became an entry");
   state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 
 void BM_AudioSongPage(benchmark::State& s) {

@@ -38,7 +38,7 @@ void BM_VkAudioPage(benchmark::State& state) {
   if (links.PageLinks.RecordCount() != static_cast<std::size_t>(state.range(0)))
     state.SkipWithError("not every row became an entry");
   state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
 }
 BENCHMARK(BM_VkAudioPage)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 

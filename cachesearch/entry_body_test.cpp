@@ -82,7 +82,7 @@ std::string SimpleHeader(const std::string& key) {
 std::string SparseRange(std::uint64_t offset, const std::string& data) {
   return Le(0xeb97bf016553676bULL, 8) + Le(offset, 8) + Le(data.size(), 8) + Le(0, 8) + data;
 }
-std::string Eof(std::uint32_t flags, std::uint32_t stream_size) {
+std::string Eof(std::uint32_t flags, std::uint64_t stream_size) {
   return Le(0xf4fa6f45970d41d8ULL, 8) + Le(flags, 4) + Le(0, 4) + Le(stream_size, 4) + Le(0, 4);
 }
 
@@ -157,7 +157,7 @@ TEST_F(SyntheticEntry, FirefoxMetadataAfterSeveralChunks) {
   // 300 KiB body: two chunk hashes before the metadata header.
   std::string body(300 * 1024, 'b');
   body.replace(0, 4, "FLV\x01");
-  auto be = [](std::uint32_t v) {
+  auto be = [](std::uint64_t v) {
     return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
                        static_cast<char>(v)};
   };

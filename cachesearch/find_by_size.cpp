@@ -15,7 +15,7 @@ std::vector<std::string> WantedSizesOf(const std::vector<SaveRow>& rows, int foc
     if (std::find(wanted.begin(), wanted.end(), entry) == wanted.end()) wanted.push_back(entry);
   };
   if (focused >= 0) {
-    if (static_cast<std::size_t>(focused) < rows.size()) want(rows[focused].size);
+    if (const auto at = static_cast<std::size_t>(focused); at < rows.size()) want(rows[at].size);
   } else {
     for (const SaveRow& r : rows) want(r.size);
   }

@@ -86,7 +86,8 @@ std::string HexText(std::string_view bytes) {
   if (bytes.size() > kSignatureBytes) bytes = bytes.substr(0, kSignatureBytes);
   std::string hex;
   hex.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     hex.push_back(kDigits[c >> 4]);
     hex.push_back(kDigits[c & 15]);
   }

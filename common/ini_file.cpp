@@ -315,7 +315,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view t) {
     neg = t[0] == '-';
     t.remove_prefix(1);
   }
-  int base = 10;
+  unsigned base = 10;
   if (!t.empty() && t[0] == '$') {
     base = 16;
     t.remove_prefix(1);
@@ -335,8 +335,9 @@ std::optional<std::int64_t> ParseInteger(std::string_view t) {
       d = c - 'A' + 10;
     else
       return std::nullopt;
-    if (v > (static_cast<unsigned long long>(INT64_MAX) + 1 - d) / base) return std::nullopt;
-    v = v * base + d;
+    const auto digit = static_cast<unsigned>(d);  // 0 to 15, as tested above
+    if (v > (static_cast<unsigned long long>(INT64_MAX) + 1 - digit) / base) return std::nullopt;
+    v = v * base + digit;
   }
   if (!neg && v > static_cast<unsigned long long>(INT64_MAX)) return std::nullopt;
   return neg ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);

@@ -199,14 +199,14 @@ std::string UnescapeU00(std::string_view text) {
       bool upper = (h >= '0' && h <= '9') || (h >= 'A' && h <= 'F');
       upper = upper && ((l >= '0' && l <= '9') || (l >= 'A' && l <= 'F'));
       if (!upper) continue;
-      int code = HexValue(h) * 16 + HexValue(l);
+      const auto code = static_cast<std::size_t>(HexValue(h) * 16 + HexValue(l));  // both digits
       if (code >= 33 && code <= 126) codes[code] = any = true;
     }
     return any;
   };
   std::array<bool, 127> codes{};
   if (!present(codes)) return s;
-  for (int code = 33; code <= 126; ++code) {
+  for (std::size_t code = 33; code <= 126; ++code) {
     if (!codes[code]) continue;
     const char pattern[] = {'\\', 'u', '0', '0', kUpperHex[code >> 4], kUpperHex[code & 15]};
     const char ch = static_cast<char>(code);

@@ -87,11 +87,11 @@ TEST(ReplaceAll, AgreesWithTheDefinitionOnRandomTexts) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"ab", "b"},    {"ab", "ba"},   {"aa", "a"}, {"aba", "b"},
       {"&amp;", "&"}, {"abc", "cab"}, {"a", ""},   {"ba", "bb"}};
-  for (int round = 0; round < 2000; ++round) {
+  for (std::size_t round = 0; round < 2000; ++round) {
     const auto& [find, repl] = pairs[round % pairs.size()];
     std::string text;
-    int len = rng() % 24;
-    for (int i = 0; i < len; ++i) text.push_back("abc&amp;"[rng() % 8]);
+    const auto len = rng() % 24;
+    for (std::size_t i = 0; i < len; ++i) text.push_back("abc&amp;"[rng() % 8]);
     ASSERT_EQ(ReplaceAll(text, find, repl), ReplaceAllByDefinition(text, find, repl))
         << "text=" << text << " find=" << find << " repl=" << repl;
   }

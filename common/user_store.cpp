@@ -14,7 +14,8 @@ constexpr std::string_view kSettings = "Store";
 std::string Escape(std::string_view raw) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : raw) {
+  for (char byte : raw) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c > 0x20 && c < 0x7F && c != '%' && c != '"' && c != '\'') {
       out += static_cast<char>(c);
     } else {

@@ -3,7 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh default
+# Warnings never stop this build (a newer compiler may add some); CI's builds make them errors.
+bash scripts/build.sh default -DKORVANE_WARNINGS_AS_ERRORS=OFF
+# The traffic watcher's capture helper needs root to install; without it Korvane runs unwatched.
+if [ -x build/bin/korvane-sniffer ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO bash scripts/install-sniffer.sh build/bin/korvane-sniffer || true
+fi
 if [ -x build/bin/korvane ]; then
   [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

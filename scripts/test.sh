@@ -3,7 +3,7 @@
 # cores, korvane-cli and their tests under AddressSanitizer and UBSan and runs those tests.
 # Both runs happen even when the first fails; the exit status is non-zero if either failed.
 # KORVANE_STRICT_WARNINGS and KORVANE_WARNINGS_AS_ERRORS (ON/OFF, default OFF) pass through to
-# both builds.
+# both builds; .ci/run sets both ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -55,7 +55,7 @@ std::size_t ReadBody(const cachesearch::SourceFile& file, const cachesearch::Ent
     if (offset < end) {
       const std::int64_t within = offset - start;
       const std::size_t want =
-          static_cast<std::size_t>(std::min<std::int64_t>(n - done, seg.length - within));
+          static_cast<std::size_t>(std::min(static_cast<std::int64_t>(n - done), seg.length - within));
       const std::size_t got = file.ReadAt(seg.offset + within, out + done, want);
       done += got;
       offset += static_cast<std::int64_t>(got);
@@ -166,7 +166,7 @@ bool SameContent(const std::string& a, const std::string& b) {
   if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 || !S_ISREG(sa.st_mode) ||
       !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
     return false;
-  for (std::int64_t at = 0; at < sa.st_size; at += kBlock) {
+  for (std::int64_t at = 0; at < sa.st_size; at += static_cast<std::int64_t>(kBlock)) {
     if (ReadFileRange(fa.get(), at, kBlock) != ReadFileRange(fb.get(), at, kBlock)) return false;
   }
   return true;

@@ -69,7 +69,7 @@ class Lines : public CaptureReport {
 
 std::string Slurp(const std::string& path) { return ReadWholeFile(path).value_or("<missing>"); }
 
-std::string Bytes(std::size_t n, char seed) {
+std::string Bytes(std::size_t n, unsigned seed) {
   std::string s = "FLV\x01\x05";
   for (std::size_t i = s.size(); i < n; ++i) s.push_back(static_cast<char>(seed + i * 7));
   return s;
@@ -198,7 +198,7 @@ TEST_F(Capture, WithoutAMatchTheCopyKeepsItsNameAndIsFollowed) {
 }
 
 TEST_F(Capture, AFileStartingOverMovesTheOlderCopyAside) {
-  for (char seed : {1, 2, 3}) {
+  for (unsigned seed : {1u, 2u, 3u}) {
     Put("clip.flv", Bytes(3000, seed));
     capture.CacheChanged("clip.flv");
     Put("clip.flv", "");  // created anew, still empty
@@ -333,8 +333,8 @@ TEST_F(CaptureEntries, AChromiumEntryWrittenInStepsWithItsEndRecordsLast) {
   const std::string entry = EntryOf("chromium", "clip.flv");
   ASSERT_FALSE(entry.empty());
   const std::string bytes = Slurp(entry), origin = Slurp(kFixtures + "origin/clip.flv");
-  const std::size_t keyEnd =
-      24 + static_cast<unsigned char>(bytes[12]) + 256 * static_cast<unsigned char>(bytes[13]);
+  const std::size_t keyEnd = 24 + std::size_t{static_cast<unsigned char>(bytes[12])} +
+                             256 * std::size_t{static_cast<unsigned char>(bytes[13])};
   const std::size_t bodyEnd = keyEnd + origin.size();
   for (std::size_t n : {keyEnd, keyEnd + 1000, bodyEnd - 1, bodyEnd, bodyEnd + 10, bytes.size()}) {
     Put("e_0", bytes.substr(0, n));  // + 10: a torn end record looks like body for a moment

@@ -4,11 +4,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,6 +161,40 @@ std::string Fetch(int port, const std::string& path) {
   return got;
 }
 
+// The process with this parent and command name, or 0.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "PID (COMM) STATE PPID ...": the name may hold spaces and parentheses, the last ')' ends it.
+    const std::string stat = ReadWholeFile(entry.path() / "stat").value_or("");
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    if (stat.compare(open + 1, close - open - 1, name) != 0) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      return static_cast<pid_t>(std::stoi(pid));
+  }
+  return 0;
+}
+
+// korvane-cli's process once its capture helper has opened the capture (the helper drops every
+// capability right after opening it and setting its filter, before its stream begins), or 0.
+pid_t CapturingCli(std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pid_t cli = ChildNamed(getpid(), "korvane-cli")) {
+      if (pid_t helper = ChildNamed(cli, "korvane-sniffer")) {
+        const std::string status = ReadWholeFile("/proc/" + std::to_string(helper) + "/status").value_or("");
+        if (status.find("\nCapPrm:\t0000000000000000\n") != std::string::npos) return cli;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
 TEST_F(Sniff, LiveThroughTheHelper) {
   if (!fs::exists(fs::path(KORVANE_PROGRAM_DIR) / "korvane-sniffer"))
     GTEST_SKIP() << "korvane-sniffer not built";
@@ -172,12 +209,21 @@ TEST_F(Sniff, LiveThroughTheHelper) {
   ASSERT_TRUE(nginx.Start()) << nginx.Error();
   nginx.WriteFile("live.flv", std::string("FLV\x01\x05\x00\x00\x00\x09", 9) + std::string(5000, 'x'));
   testing::RunResult r;
-  std::thread run([&] { r = Run({"--live", "--seconds", "4"}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::thread run([&] { r = Run({"--live", "--seconds", "120"}); });
+  // The fetch comes after the capture is open and the stop after the fetch, however slowly the
+  // programs run: a stop still reports what was captured before it.
+  const pid_t cli = CapturingCli(std::chrono::seconds(60));
+  EXPECT_NE(cli, 0) << "the capture helper did not start";
   EXPECT_NE(Fetch(nginx.Port(), "/live.flv").find("200 OK"), std::string::npos);
+  if (cli != 0) kill(cli, SIGTERM);
   run.join();
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, nginx.Url("/live.flv") + "\t5009\tflv\n");
+  // The capture sees every program's traffic, other tests' too: only this server's lines count.
+  std::string ours;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(nginx.Url("/"))) ours += line + "\n";
+  EXPECT_EQ(ours, nginx.Url("/live.flv") + "\t5009\tflv\n") << r.out;
 }
 
 }  // namespace

@@ -214,8 +214,8 @@ bool LinkList::RemoveIdenticalRows(IdentityRule rule) {
 }
 
 void LinkList::Sort(SortKey key) {
-  const int index = static_cast<int>(key);
-  for (int i = 0; i < 3; ++i) SortDirections[i] = i == index ? -SortDirections[i] : -1;
+  const auto index = static_cast<std::size_t>(key);
+  for (std::size_t i = 0; i < 3; ++i) SortDirections[i] = i == index ? -SortDirections[i] : -1;
   const int dir = SortDirections[index];
 
   switch (key) {
@@ -255,7 +255,7 @@ void LinkList::Sort(SortKey key) {
 
 void LinkList::RemoveLink(int shownRow) {
   if (shownRow < 0 || static_cast<std::size_t>(shownRow) >= ShownLinks.size()) return;
-  const std::string address = ShownLinks[shownRow].Address;
+  const std::string address = ShownLinks[static_cast<std::size_t>(shownRow)].Address;
   auto same = [&](const ShownRow& row) { return row.Address == address; };
   std::erase_if(ShownLinks, same);
   std::erase_if(AllShownLinks, same);

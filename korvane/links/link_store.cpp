@@ -46,7 +46,8 @@ void LinkStore::SetField(std::size_t record, LinkField f, std::string value) {
 MediaLink LinkStore::Record(std::size_t record) const {
   if ((record + 1) * LinkFieldCount > lines_.size()) throw std::out_of_range("LinkStore::Record");
   MediaLink link;
-  for (int f = 0; f < LinkFieldCount; ++f) FieldOf(link, f) = lines_[record * LinkFieldCount + f];
+  for (int f = 0; f < LinkFieldCount; ++f)
+    FieldOf(link, f) = lines_[FieldLine(record, static_cast<LinkField>(f))];
   return link;
 }
 
@@ -68,7 +69,8 @@ void LinkStore::RemoveRecord(std::size_t record) {
   std::size_t first = record * LinkFieldCount;
   if (first + LinkFieldCount > lines_.size()) throw std::out_of_range("LinkStore::RemoveRecord");
   for (std::size_t i = first; i < first + LinkFieldCount; ++i) Unindex(lines_[i]);
-  lines_.erase(lines_.begin() + first, lines_.begin() + first + LinkFieldCount);
+  const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+  lines_.erase(at, at + LinkFieldCount);
 }
 
 void LinkStore::Clear() {

@@ -1,7 +1,8 @@
 // korvane-sniffer: captures TCP over IPv4 and IPv6 on every interface and writes the packets to
 // standard output as a pcap stream, one flush per packet, for Korvane to read. It holds the
 // raw-capture right only until the capture is open, takes no option that names a file, an
-// interface or a filter, and ends when its reader closes the pipe or its parent ends.
+// interface or a filter, and ends when its reader closes the pipe or its parent ends. SIGTERM
+// ends it after the packets already captured are written: a stop loses nothing seen before it.
 //   korvane-sniffer           capture until stopped
 //   korvane-sniffer --check   open the capture, drop the right, say whether it worked
 // Exit codes: 0 ended normally or check passed, 2 bad usage, 3 capture failed, 4 no permission.
@@ -45,6 +46,9 @@ int Fail(int code, std::string_view what, const char* detail) {
 
 pcap_dumper_t* g_dumper = nullptr;
 bool g_writeFailed = false;
+pcap_t* g_capture = nullptr;
+
+void StopCapture(int) { pcap_breakloop(g_capture); }
 
 void Write(u_char*, const pcap_pkthdr* header, const u_char* bytes) {
   pcap_dump(reinterpret_cast<u_char*>(g_dumper), header, bytes);
@@ -75,6 +79,10 @@ int main(int argc, char** argv) {
   pcap_set_snaplen(p, 262144);
   pcap_set_promisc(p, 0);
   pcap_set_immediate_mode(p, 1);
+  // The kernel ring holds packets while the helper waits for the processor. libpcap's default
+  // (2 MB) is a few slots of full-size loopback frames: a busy moment overflowed it and dropped
+  // packets of the exchange being watched.
+  pcap_set_buffer_size(p, 64 << 20);
   int rc = pcap_activate(p);
   if (rc < 0) {
     const bool denied = rc == PCAP_ERROR_PERM_DENIED;
@@ -93,6 +101,10 @@ int main(int argc, char** argv) {
     pcap_close(p);
     return 0;
   }
+  g_capture = p;
+  struct sigaction stop {};
+  stop.sa_handler = StopCapture;
+  sigaction(SIGTERM, &stop, nullptr);
   g_dumper = pcap_dump_fopen(p, stdout);
   if (!g_dumper) return Fail(kExitCaptureFailed, "output", pcap_geterr(p));
   if (pcap_dump_flush(g_dumper) != 0) return 0;
@@ -101,5 +113,8 @@ int main(int argc, char** argv) {
     if (rc == PCAP_ERROR) return Fail(kExitCaptureFailed, "any", pcap_geterr(p));
     if (rc == PCAP_ERROR_BREAK) break;
   }
+  // Stopped: what the kernel holds already was seen before the stop. One pass, so that
+  // traffic arriving meanwhile cannot keep it going.
+  if (!g_writeFailed && pcap_setnonblock(p, 1, errbuf) == 0) pcap_dispatch(p, -1, Write, nullptr);
   return 0;
 }

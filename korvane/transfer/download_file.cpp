@@ -114,8 +114,8 @@ void DownloadFile::Run() {
     return;
   }
   for (int redirects = 0;; ++redirects) {
-    Transfer t;
-    t.self = this;
+    Transfer transfer;
+    transfer.self = this;
     http.Reset();
     CURL* c = http.get();
     curl_slist* headers = nullptr;
@@ -203,26 +203,26 @@ void DownloadFile::Run() {
       return static_cast<Transfer*>(user)->self->terminate_ ? 1 : 0;
     };
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     CURLcode rc = curl_easy_perform(c);
     curl_slist_free_all(headers);
 
-    if (!t.headersDone) {
+    if (!transfer.headersDone) {
       (void)rc;
       Finish(DownloadFailed);  // no answer, or headers that could not be read
       return;
     }
-    if (t.failed || terminate_) {
+    if (transfer.failed || terminate_) {
       Finish(DownloadFailed);
       return;
     }
-    if (IsRedirect(t.status)) {
-      std::string next = ResolveLocation(address, t.location);
+    if (IsRedirect(transfer.status)) {
+      std::string next = ResolveLocation(address, transfer.location);
       if (next.empty() || redirects >= MaxDownloadRedirects) {
         Finish(DownloadFailed);
         return;

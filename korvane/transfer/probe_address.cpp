@@ -75,9 +75,10 @@ std::string SizeText(const std::string& digits) {
   if (digits == UnknownSize) return digits;
   std::uint64_t v = 0;
   for (char c : digits) {
-    if (v > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - (c - '0')) / 10)
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - digit) / 10)
       return std::string(UnknownSize);
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    v = v * 10 + digit;
   }
   return std::to_string(v);
 }
@@ -144,7 +145,7 @@ std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& ad
       if (!sniffed.empty())
         kind = sniffed;
       else if (kind.empty())
-        kind = "-";
+        kind.assign(1, '-');  // not = "-": GCC 12 warns of an overlap there (-Wrestrict), wrongly
     }
     return ProbeOutcome{size, kind, "-"};
   }

@@ -46,7 +46,7 @@ class ProberTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server_.Start()) << server_.Error();
     testing::WriteProbeFiles(server_);
-    for (int i = 0; i < 7; ++i)
+    for (std::size_t i = 0; i < 7; ++i)
       server_.WriteFile("media/" + std::to_string(i) + ".mp4", std::string(100 + i, 'x'));
   }
   ProbeSettings Settings() { return {testing::ShippedTables(), {}, 3}; }
@@ -71,7 +71,7 @@ TEST_F(ProberTest, SixRecordsStartThreeBatchesAtOnceAndApplyAtTheirPositions) {
 
   ASSERT_EQ(target.applied.size(), 6u);
   std::sort(target.applied.begin(), target.applied.end());
-  for (int i = 0; i < 6; ++i)
+  for (std::size_t i = 0; i < 6; ++i)
     EXPECT_EQ(target.applied[i], std::make_tuple(std::size_t(positions[i]), std::string("-"),
                                                  std::to_string(100 + i), std::string("mp4")));
   EXPECT_EQ(target.redraws, 3);

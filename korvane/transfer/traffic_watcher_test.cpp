@@ -127,7 +127,9 @@ TEST(TrafficPackets, LinkLayersAreStripped) {
                                          {147, ip, false}}) {
     auto got = IpPacketOfFrame(c.type, c.frame);
     EXPECT_EQ(got.has_value(), c.ip) << c.type;
-    if (got && c.ip) EXPECT_EQ(got->size(), ip.size()) << c.type;
+    if (got && c.ip) {
+      EXPECT_EQ(got->size(), ip.size()) << c.type;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +45,28 @@ bool Accepts(int port) {
   bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   close(s);
   return ok;
+}
+
+// Asks for `path` on a connection of its own and reads the answer to its end; false when no
+// answer came.
+bool Fetch(int port, const std::string& path) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool answered = false;
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (write(s, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(s, buffer, sizeof buffer)) > 0) answered = true;
+    }
+  }
+  close(s);
+  return answered;
 }
 
 std::string ReadText(const std::string& path) {
@@ -177,6 +200,27 @@ void NginxServer::WriteFile(const std::string& relativePath, const std::string& 
   out << content;
 }
 
-std::string NginxServer::AccessLog() const { return ReadText(folder_ + "access.log"); }
+std::string NginxServer::AccessLog() const {
+  // nginx writes a request's line just after the answer's last byte, so a client holding its
+  // answer can look before the line is there. The one nginx process serves its connections in
+  // turn: once a marker asked for after those answers is logged, their lines are too.
+  static std::atomic<unsigned> markers{0};
+  const std::string prefix = "/.korvane-log-marker-";
+  const std::string marker = prefix + std::to_string(++markers) + "\n";
+  const std::string path = folder_ + "access.log";
+  if (pid_ > 0 && Fetch(port_, marker.substr(0, marker.size() - 1))) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadText(path).find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const std::string log = ReadText(path);
+  std::string requests;
+  for (std::size_t at = 0, end; at < log.size(); at = end) {
+    end = log.find('\n', at);
+    end = end == std::string::npos ? log.size() : end + 1;
+    if (log.compare(at, prefix.size(), prefix) != 0) requests.append(log, at, end - at);
+  }
+  return requests;
+}
 
 }  // namespace korvane::testing

@@ -35,7 +35,8 @@ class NginxServer {
   // The document root, with a trailing "/"; files may be added while the server runs.
   const std::string& Root() const { return root_; }
   void WriteFile(const std::string& relativePath, const std::string& content) const;
-  // The access log's text (one line per request: "$request_uri").
+  // The access log's text (one line per request: "$request_uri"), holding every request
+  // answered before the call.
   std::string AccessLog() const;
   // The folder holding everything of this server, with a trailing "/".
   const std::string& Folder() const { return folder_; }

@@ -19,8 +19,8 @@ TEST(MarkerScan, SameViewsAsThePlainPrimitives) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
     std::string page;
-    const int parts = rng() % 80;
-    for (int i = 0; i < parts; ++i) page += pieces[rng() % std::size(pieces)];
+    const auto parts = rng() % 80;
+    for (std::size_t i = 0; i < parts; ++i) page += pieces[rng() % std::size(pieces)];
     MarkerScan scan(page);
     std::string_view text = page;
     for (int step = 0; step < 200; ++step) {
@@ -50,7 +50,9 @@ TEST(MarkerScan, SameViewsAsThePlainPrimitives) {
           continue;
       }
       ASSERT_EQ(got.size(), expected.size());
-      if (!expected.empty()) ASSERT_EQ(got.data(), expected.data());
+      if (!expected.empty()) {
+        ASSERT_EQ(got.data(), expected.data());
+      }
       switch (rng() % 4) {
         case 0:
           text = expected;

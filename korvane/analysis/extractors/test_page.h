@@ -38,14 +38,14 @@ struct CountingView : LinkListView {
 
 // The fields an extractor decides; PageAddress is always the page's own address.
 struct Entry {
-  Entry(std::string title, std::string info, std::string address, std::string duration = {},
-        std::string size = {}, std::string kind = {})
-      : title(std::move(title)),
-        info(std::move(info)),
-        address(std::move(address)),
-        duration(std::move(duration)),
-        size(std::move(size)),
-        kind(std::move(kind)) {}
+  Entry(std::string entryTitle, std::string entryInfo, std::string entryAddress,
+        std::string entryDuration = {}, std::string entrySize = {}, std::string entryKind = {})
+      : title(std::move(entryTitle)),
+        info(std::move(entryInfo)),
+        address(std::move(entryAddress)),
+        duration(std::move(entryDuration)),
+        size(std::move(entrySize)),
+        kind(std::move(entryKind)) {}
   std::string title, info, address, duration, size, kind;
   bool operator==(const Entry&) const = default;
 };
@@ -100,7 +100,7 @@ struct TestPage {
     std::vector<Fields> out;
     for (std::size_t r = 0; r < links.PageLinks.RecordCount(); ++r) {
       Fields f;
-      for (int i = 0; i < LinkFieldCount; ++i) f[i] = links.PageLinks.Field(r, static_cast<LinkField>(i));
+      for (std::size_t i = 0; i < f.size(); ++i) f[i] = links.PageLinks.Field(r, static_cast<LinkField>(i));
       out.push_back(f);
     }
     return out;

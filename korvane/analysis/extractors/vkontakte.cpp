@@ -129,7 +129,8 @@ constexpr std::array<std::string_view, 5> kLevelLabels = {"240", "360", "480", "
 
 // Levels above the last known one keep its label.
 std::string_view LevelLabel(int level) {
-  return kLevelLabels[level < static_cast<int>(kLevelLabels.size()) ? level : kLevelLabels.size() - 1];
+  return kLevelLabels[level < static_cast<int>(kLevelLabels.size()) ? static_cast<std::size_t>(level)
+                                                                    : kLevelLabels.size() - 1];
 }
 
 std::string_view ArgValue(std::string_view args, std::string_view key) {

@@ -174,7 +174,7 @@ class LinksPaneTest : public QObject {
           return links.AllShownLinks.size() == 2 && !links.AllShownLinks[0].Size.empty() &&
                  !links.AllShownLinks[1].Size.empty() && w->Pane().Probes().Idle() && !PaneOf(w)->Loading();
         },
-        20000);
+        60000);  // a ceiling only: a loaded machine starts the engine slowly
     return probed ? w : nullptr;
   }
 

@@ -38,7 +38,7 @@ class PageMarkupTest : public QObject {
       auto& p = a.Page();
       texts = Texts{p.BodyMarkup(), p.DocumentSource(), p.FramesSource(), p.DocumentTitle(), p.DivIds()};
     });
-    QTest::qWaitFor([&texts] { return texts.has_value(); }, 15000);
+    (void)QTest::qWaitFor([&texts] { return texts.has_value(); }, 15000);
     return texts;
   }
 
