@@ -79,6 +79,10 @@ const std::vector<TextRow>& MainWindowTextRows() {
       {"win", "ys", "ys", U::Text, "Да", ""},
       {"win", "no", "no", U::Text, "Нет", ""},
       {"win", "war", "war", U::Text, "Внимание!", ""},
+
+      // Status-bar messages.
+      {"stbr", "nfnd", "NotFound", U::Text, "Не найдено", ""},
+      {"stbr", "nrun", "NotStarted", U::Text, "Не удалось запустить", ""},
   };
   return rows;
 }
