@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libzip-dev libsodium-dev libpcap-dev zlib1g-dev
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
-  nginx-light xvfb xauth file curl python3 libcap2-bin
+  nginx-light xvfb xauth openbox file curl python3 libcap2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

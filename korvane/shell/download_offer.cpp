@@ -24,6 +24,14 @@ void OfferDownload(QWebEngineDownloadRequest* request, QMainWindow& window, bool
   const QFileInfo target(path);
   request->setDownloadDirectory(target.absolutePath());
   request->setDownloadFileName(target.fileName());
+  // "Save page": an .mht(ml) name keeps the page in one archive, any other the page and its
+  // files beside it.
+  if (request->isSavePageDownload()) {
+    const QString suffix = target.suffix().toLower();
+    request->setSavePageFormat(suffix == QStringLiteral("mht") || suffix == QStringLiteral("mhtml")
+                                   ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
+                                   : QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+  }
   const QString name = target.fileName();
   QPointer<QStatusBar> bar = window.statusBar();
   QObject::connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, &window, [request, name, bar] {

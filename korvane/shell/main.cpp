@@ -1,5 +1,6 @@
 // Korvane: the browser that lists the media of the pages it shows.
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include "korvane/shell/core/profile_lock.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/single_instance.h"
+#include "korvane/shell/start_arguments.h"
 
 namespace {
 // How long a second start waits for the owner of the profile, which may be starting itself.
@@ -31,9 +33,15 @@ int main(int argc, char** argv) {
       ProfileLockPath(options.dataFolder),
       runtimeFolder.empty() ? QString() : SingleInstance::SocketPath(runtimeFolder, options.dataFolder),
       options.stateFolder};
+  // Addresses named on the command line open after "data.dat"'s, each in a window of its own.
+  const QStringList arguments = app.arguments().mid(1);
   InstanceStart start = StartInstance(places, kOwnerPatienceMs);
   switch (start.outcome) {
     case InstanceStart::HandedOver:
+      if (!arguments.isEmpty()) {
+        SingleInstance owner(places.socketPath);
+        HandOverEach(owner, StartAddresses({}, arguments, QDir::currentPath()));
+      }
       return 0;
     case InstanceStart::OwnerSilent:
       std::cerr << "korvane: another Korvane process uses the profile in " << options.dataFolder
@@ -55,7 +63,8 @@ int main(int argc, char** argv) {
   }
 
   Shell shell(options);
-  shell.OpenWindow(start.firstAddress);
+  for (const std::string& address : StartAddresses(start.firstAddress, arguments, QDir::currentPath()))
+    shell.OpenWindow(address);
   korvane::ClearNewWindowAddress(options.stateFolder, start.firstAddress);
   // Addresses handed over while the shell was being built open now, after the first window.
   if (start.instance)

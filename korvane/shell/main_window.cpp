@@ -3,9 +3,15 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -25,9 +31,11 @@
 #include "korvane/shell/core/address_aliases.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/core/start_address.h"
+#include "korvane/shell/help_page.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
+#include "korvane/shell/reporting_launcher.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/traffic_watch_host.h"
 #include "korvane/shell/window_geometry.h"
@@ -40,6 +48,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 // Addresses reach the analysis as the browser's location reads: percent-encoded.
 std::string AddressOf(const QUrl& url) { return S(url.toString(QUrl::FullyEncoded)); }
+// Addresses reach the user readable, with the shell's aliases.
+QString Shown(const QUrl& url) { return Q(ToDisplayAddress(S(ReadableAddress(url)))); }
 bool IsWebAddress(std::string_view address) {
   return address.starts_with("http://") || address.starts_with("https://");
 }
@@ -61,6 +71,9 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Korvane"));
   auto& ini = shell_.Settings();
+  launcher_ = std::make_unique<ReportingLauncher>(shell_.Launch(), [this](const std::string& path) {
+    statusBar()->showMessage(QStringLiteral(" %1: %2").arg(Q(texts_["NotStarted"]), Q(path)));
+  });
 
   // Settings and interface texts.
   const std::string vk = "http://" + std::string(VkontakteDomain);
@@ -123,6 +136,12 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
                      return browser == 0 ? shell_.Options().engineCacheFolder
                                          : cachesearch::CacheFolder(browser);
                    }});
+  progress_ = new QLabel(this);
+  progress_->setObjectName(QStringLiteral("LoadProgress"));
+  progress_->setVisible(false);
+  statusBar()->addPermanentWidget(progress_);
+  // The list-dependent items start as the empty list has them, not only from its first update.
+  MenuStateChanged();
 
   geometry_ = new WindowGeometry(*this, *pane_, ini);
   resize(1042, 598);
@@ -166,7 +185,8 @@ QLineEdit* MainWindow::AddressBox() const { return addressBar_->Box(); }
 //   titleChanged                               TitleChange           OnTitleChanged
 //                                                                    (then PageAnalysis::TitleChanged)
 //   linkHovered                                StatusTextChange      OnLinkHovered
-//   loadProgress                               ProgressChange        ignored
+//   loadingChanged, loadProgress               ProgressChange        ShowLoading
+//   fullScreenRequested                        (a page's video)      OnFullScreenRequested
 //   profile downloadRequested                  (a file not shown)    OfferDownload (Shell)
 void MainWindow::ConnectBrowserEvents() {
   page_->onNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
@@ -177,6 +197,41 @@ void MainWindow::ConnectBrowserEvents() {
   connect(page_, &QWebEnginePage::urlChanged, this, &MainWindow::OnUrlChanged);
   connect(page_, &QWebEnginePage::titleChanged, this, &MainWindow::OnTitleChanged);
   connect(page_, &QWebEnginePage::linkHovered, this, &MainWindow::OnLinkHovered);
+  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    ShowLoading(info.status() == QWebEngineLoadingInfo::LoadStartedStatus, 0);
+  });
+  connect(page_, &QWebEnginePage::loadProgress, this,
+          [this](int percent) { ShowLoading(percent < 100, percent); });
+  connect(page_, &QWebEnginePage::fullScreenRequested, this, &MainWindow::OnFullScreenRequested);
+}
+
+// The loading sign: the percentage in the status bar, and Stop enabled, while a page loads.
+void MainWindow::ShowLoading(bool loading, int percent) {
+  loading = loading && page_->isLoading();
+  progress_->setText(QStringLiteral("%1%").arg(percent));
+  progress_->setVisible(loading);
+  commands_->Enable(EnabledRule::WhileLoading, loading);
+}
+
+// A page's video asks for the whole screen: the window shows the page alone until the page
+// (or the user's Escape) leaves full screen.
+void MainWindow::OnFullScreenRequested(QWebEngineFullScreenRequest request) {
+  const bool on = request.toggleOn();
+  if (on == isFullScreen()) {
+    request.accept();
+    return;
+  }
+  request.accept();
+  menuBar()->setVisible(!on);
+  for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->setVisible(!on);
+  statusBar()->setVisible(!on);
+  pane_->setVisible(!on);
+  if (on) {
+    stateBeforeFullScreen_ = windowState() & ~Qt::WindowFullScreen;
+    setWindowState(windowState() | Qt::WindowFullScreen);
+  } else {
+    setWindowState(stateBeforeFullScreen_);
+  }
 }
 
 void MainWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -193,7 +248,7 @@ void MainWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
         host_->Run([](PageAnalysis& a) { a.DocumentComplete(true); });
       }
       const std::string address = AddressOf(info.url());
-      if (IsWebAddress(address)) addressBar_->RememberVisited(ToDisplayAddress(address));
+      if (IsWebAddress(address)) addressBar_->RememberVisited(S(Shown(info.url())));
       return;
     }
     case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -211,7 +266,7 @@ void MainWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
 void MainWindow::OnUrlChanged(const QUrl& url) {
   // NavigateComplete2 of the top-level document.
   host_->Analysis().CurrentPageAddress = AddressOf(url);
-  addressBar_->ShowUnlessEditing(Q(ToDisplayAddress(AddressOf(url))));
+  addressBar_->ShowUnlessEditing(Shown(url));
   OnCommandStateChange();
 }
 
@@ -230,14 +285,14 @@ void MainWindow::OnCommandStateChange() {
 }
 
 void MainWindow::OnTitleChanged(const QString& title) {
-  const QString display = Q(ToDisplayAddress(AddressOf(page_->url())));
+  const QString display = Shown(page_->url());
   if (AddressBox()->text() != display) addressBar_->ShowUnlessEditing(display);
   setWindowTitle(title + QStringLiteral(" - Korvane"));
   host_->Run([](PageAnalysis& a) { a.TitleChanged(); });
 }
 
 void MainWindow::OnLinkHovered(const QString& url) {
-  statusBar()->showMessage(QStringLiteral(" ") + Q(ToDisplayAddress(S(url))));
+  statusBar()->showMessage(url.isEmpty() ? QString() : QStringLiteral(" ") + Shown(QUrl(url)));
 }
 
 bool MainWindow::OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatcher) {
@@ -289,6 +344,7 @@ void MainWindow::Navigate(const std::string& navigationAddress) {
 void MainWindow::GoClicked() {
   const std::string text = S(AddressBox()->text().trimmed());
   if (text.empty()) return;
+  addressBar_->EditSent();
   Navigate(ToNavigationAddress(text));
 }
 
@@ -313,7 +369,7 @@ void MainWindow::RunCommand(Command command, bool checked) {
       close();
       return;
     case Command::FindInPage:
-      return FindInPage(page_);
+      return FindInPage(page_, "mme1");
     case Command::SortBySize:
       return links.Sort(SortKey::Size);
     case Command::SortByPerformer:
@@ -329,7 +385,7 @@ void MainWindow::RunCommand(Command command, bool checked) {
     case Command::GoAudioSearch:
       return Navigate(audioSearchPage_);
     case Command::FindInPane:
-      return FindInPage(panePage_);
+      return FindInPage(panePage_, "mme2");
     case Command::ClearList:
       return links.Clear();
     case Command::TogglePaneOnRight:
@@ -337,9 +393,9 @@ void MainWindow::RunCommand(Command command, bool checked) {
     case Command::RefreshLinks:
       return host_->Run([](PageAnalysis& a) { a.Refresh(); });
     case Command::OpenHelp:
-      return OpenInNewWindow(std::string(MakerSite) + "/help.htm");
+      return OpenInNewWindow(HelpPageAddress(shell_.Options().programFolder));
     case Command::OpenFaq:
-      return OpenInNewWindow(std::string(MakerSite) + "/faq.htm");
+      return OpenInNewWindow(HelpPageAddress(shell_.Options().programFolder, "faq"));
     case Command::ShowAbout:
       return ShowAbout();
     default:
@@ -357,14 +413,26 @@ void MainWindow::OpenLocalFile() {
   if (!path.isEmpty()) page_->load(QUrl::fromLocalFile(path));
 }
 
-void MainWindow::FindInPage(QWebEnginePage* page) {
+void MainWindow::FindInPage(QWebEnginePage* page, const char* captionKey) {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, QStringLiteral("Korvane"),
-                                             texts_["mme1"].empty() ? QString() : Q(texts_["mme1"]),
+  const QString text = QInputDialog::getText(this, QStringLiteral("Korvane"), Q(texts_[captionKey]),
                                              QLineEdit::Normal, lastFind_, &ok);
   if (!ok) return;
   lastFind_ = text;
-  if (page) page->findText(text);
+  FindText(page, text);
+}
+
+void MainWindow::FindText(QWebEnginePage* page, const QString& text) {
+  if (!page) return;
+  if (text.isEmpty()) {
+    page->findText(QString());  // clears the marks of the last search
+    return;
+  }
+  QPointer<MainWindow> self = this;
+  page->findText(text, {}, [self](const QWebEngineFindTextResult& result) {
+    if (self && result.numberOfMatches() == 0)
+      self->statusBar()->showMessage(QStringLiteral(" ") + Q(self->texts_["NotFound"]));
+  });
 }
 
 // Choosing an identity rule switches identical-row removal on, and its item shows that.
@@ -380,8 +448,10 @@ void MainWindow::TogglePaneOnRight(bool on) {
 }
 
 void MainWindow::StartVantrel() {
-  shell_.Launch().Start(shell_.Options().programFolder + std::string(VantrelExecutableName));
+  ProgramLauncher().Start(shell_.Options().programFolder + std::string(VantrelExecutableName));
 }
+
+Launcher& MainWindow::ProgramLauncher() { return *launcher_; }
 
 void MainWindow::OpenInNewWindow(const std::string& address) {
   korvane::OpenInNewWindow(address, shell_.Options().stateFolder, shell_.Options().programFolder,
@@ -389,9 +459,10 @@ void MainWindow::OpenInNewWindow(const std::string& address) {
 }
 
 void MainWindow::ShowAbout() {
+  const std::string help = HelpPageAddress(shell_.Options().programFolder);
   AboutDialog about(Q(texts_["mmh4"]), Q(AboutVersionLine(ReadRegistryValue(shell_.Store(), "ver"))),
-                    Q(std::string(MakerSite) + "/"), this);
-  connect(&about, &AboutDialog::SiteClicked, this, [this] { OpenInNewWindow(std::string(MakerSite) + "/"); });
+                    Q(texts_["mmh1"]), this);
+  connect(&about, &AboutDialog::SiteClicked, this, [this, help] { OpenInNewWindow(help); });
   about.exec();
 }
 
@@ -407,6 +478,7 @@ void MainWindow::BuildPane() {
   splitter_->addWidget(view_);
   splitter_->addWidget(pane_);
   splitter_->setChildrenCollapsible(false);
+  splitter_->setHandleWidth(16);
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
   setCentralWidget(splitter_);
@@ -469,7 +541,7 @@ void MainWindow::showEvent(QShowEvent* e) {
   if (navigateAtShow_) {
     host_->Analysis().CurrentPageAddress = startAddress_;
     Navigate(startAddress_);
-    AddressBox()->setText(Q(ToDisplayAddress(startAddress_)));
+    AddressBox()->setText(Shown(QUrl::fromUserInput(Q(startAddress_))));
   }
   addressBar_->UpdateGo();
 }

@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "common/launcher.h"
 #include "korvane/links/link_list.h"
 #include "korvane/shell/core/interface_texts.h"
 #include "korvane/shell/core/navigation_rules.h"
 #include "korvane/shell/window_commands.h"
 
+class QLabel;
 class QLineEdit;
 class QSplitter;
+class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineView;
@@ -25,6 +28,7 @@ class AnalysisHost;
 class CaptureWindow;
 class PageBrowser;
 class PaneController;
+class ReportingLauncher;
 class Shell;
 class WindowGeometry;
 
@@ -49,8 +53,13 @@ class MainWindow : public QMainWindow, private LinkListView {
   QString EmptyPanePage() const { return emptyPane_; }
   PaneController& Pane() { return *paneController_; }
   QLineEdit* AddressBox() const;
+  AddressBar& Addresses() const { return *addressBar_; }
   void Navigate(const std::string& navigationAddress);
   void GoClicked();
+  // Starts Dramlet and Vantrel; a failed start shows in the status bar.
+  Launcher& ProgramLauncher();
+  // Finds text in the page or the pane; "not found" shows in the status bar.
+  void FindText(QWebEnginePage* page, const QString& text);
 
   // Where an intercepted address (a torrent, an image file) goes instead of the browser.
   std::function<void(const std::string&)> handToDownloader;
@@ -67,6 +76,8 @@ class MainWindow : public QMainWindow, private LinkListView {
   void OnTitleChanged(const QString& title);
   void OnLinkHovered(const QString& url);
   void OnCommandStateChange();
+  void ShowLoading(bool loading, int percent);
+  void OnFullScreenRequested(QWebEngineFullScreenRequest request);
   bool OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatcher = false);
   QWebEnginePage* OnNewWindow();
   void HandToDownloader(const std::string& address);
@@ -78,7 +89,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   // The commands of the table this window handles.
   void RunCommand(Command command, bool checked);
   void OpenLocalFile();
-  void FindInPage(QWebEnginePage* page);
+  void FindInPage(QWebEnginePage* page, const char* captionKey);
   void ChooseIdentityRule(IdentityRule rule);
   void TogglePaneOnRight(bool on);
   void StartVantrel();
@@ -119,6 +130,9 @@ class MainWindow : public QMainWindow, private LinkListView {
   std::unique_ptr<CaptureWindow> capture_;
   AddressBar* addressBar_ = nullptr;
   WindowGeometry* geometry_ = nullptr;
+  QLabel* progress_ = nullptr;
+  std::unique_ptr<ReportingLauncher> launcher_;
+  Qt::WindowStates stateBeforeFullScreen_;
 };
 
 }  // namespace korvane::shell

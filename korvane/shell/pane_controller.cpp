@@ -126,7 +126,8 @@ void PaneController::StartProbing(const std::vector<std::string>& unprobedLinks)
 // ---- hand-off ----
 
 HandOffPlaces PaneController::Places() const {
-  return HandOffPlaces{shell_.Options().stateFolder, shell_.Options().programFolder, &shell_.Launch()};
+  return HandOffPlaces{shell_.Options().stateFolder, shell_.Options().programFolder,
+                       &window_.ProgramLauncher()};
 }
 
 bool PaneController::UseDramlet() const {

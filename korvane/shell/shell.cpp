@@ -129,10 +129,6 @@ MainWindow* Shell::OpenWindowForEngine() {
 void Shell::Route(QWebEngineDownloadRequest* request) {
   QWebEnginePage* page = request->page();
   if (SourceFetcher::Handles(request)) return;  // the page's source, taken by its fetcher
-  if (request->isSavePageDownload()) {
-    request->cancel();
-    return;
-  }
   for (auto* w : windows_)
     if (w->Owns(page)) {
       OfferDownload(request, *w, options_.interactive);

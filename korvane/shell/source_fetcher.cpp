@@ -1,5 +1,6 @@
 #include "korvane/shell/source_fetcher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QWebEngineDownloadRequest>
@@ -18,7 +19,7 @@ constexpr int kSaveTimeoutMs = 8000;
 SourceFetcher::SourceFetcher(QWebEnginePage* page) : QObject(page), page_(page) {
   Registry().insert(page, this);
   connect(page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* r) {
-    if (r->isSavePageDownload() && r->page() == page_) Take(r);
+    if (Asked(r)) Take(r);
   });
   timeout_.setSingleShot(true);
   connect(&timeout_, &QTimer::timeout, this, [this] {
@@ -33,7 +34,14 @@ SourceFetcher::~SourceFetcher() {
 }
 
 bool SourceFetcher::Handles(QWebEngineDownloadRequest* request) {
-  return request->isSavePageDownload() && Registry().contains(request->page());
+  const auto it = Registry().constFind(request->page());
+  return it != Registry().constEnd() && it.value()->Asked(request);
+}
+
+// Only the save this fetcher asked for (its own file): the user's "Save page" is the user's.
+bool SourceFetcher::Asked(QWebEngineDownloadRequest* request) const {
+  return request->isSavePageDownload() && request->page() == page_ && !path_.isEmpty() &&
+         QDir(request->downloadDirectory()).filePath(request->downloadFileName()) == path_;
 }
 
 void SourceFetcher::Fetch(Done done) {

@@ -32,6 +32,7 @@ class SourceFetcher : public QObject {
   static bool Handles(QWebEngineDownloadRequest* request);
 
  private:
+  bool Asked(QWebEngineDownloadRequest* request) const;
   void Take(QWebEngineDownloadRequest* request);
   void Finish(std::optional<QByteArray> bytes);
   QPointer<QWebEnginePage> page_;

@@ -28,7 +28,7 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "BtnRefresh", .parent = "ToolBar1", .command = C::ReloadPage, .handler = H::Window,
        .icon = QStyle::SP_BrowserReload},
       {.name = "BtnStop", .parent = "ToolBar1", .command = C::StopLoading, .handler = H::Window,
-       .icon = QStyle::SP_BrowserStop},
+       .icon = QStyle::SP_BrowserStop, .enabled = E::WhileLoading},
       {.name = nullptr, .parent = "ToolBar1", .kind = Separator},
       {.name = "BtnDramlet", .parent = "ToolBar1", .command = C::OpenDownloader, .handler = H::Pane,
        .icon = QStyle::SP_ArrowDown},
@@ -63,6 +63,7 @@ const std::vector<CommandRow>& WindowCommandRows() {
        .handler = H::Window, .shortcut = QKeySequence(Qt::Key_F9)},
       {.name = "N24", .parent = "mme", .kind = Menu},
       {.name = "N33", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityBySizeAndKind, .handler = H::Window},
+      {.name = nullptr, .parent = "N24", .kind = Separator},
       {.name = "N16", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityByTitle, .handler = H::Window},
       {.name = "N23", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityByDuration, .handler = H::Window},
       {.name = "N15", .parent = "N24", .kind = ChoiceItem, .command = C::IdentityByTitleOrDuration,
@@ -126,7 +127,8 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "N20", .parent = kPaneMenu, .command = C::CopySelectedText, .handler = H::Pane,
        .inPaneMenu = P::WithSelection},
       {.name = "N3", .parent = kPaneMenu, .command = C::CopyRowAddress, .handler = H::Pane, .inPaneMenu = P::OnRow},
-      {.name = "N38", .parent = kPaneMenu},
+      {.name = nullptr, .parent = kPaneMenu, .kind = Separator},
+      {.name = "N38", .parent = kPaneMenu, .hidden = true},
       {.name = "N39", .parent = kPaneMenu, .kind = Menu},
       {.name = "IExplorer", .parent = "N39", .command = C::FindInCache0, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
       {.name = "Opera1", .parent = "N39", .command = C::FindInCache1, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
@@ -134,8 +136,10 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "Chrome1", .parent = "N39", .command = C::FindInCache3, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
       {.name = "PaneVantrel", .parent = kPaneMenu, .command = C::StartVantrel, .handler = H::Window,
        .fixedText = "Vantrel ..."},
+      {.name = nullptr, .parent = kPaneMenu, .kind = Separator},
       {.name = "N50", .parent = kPaneMenu, .command = C::RemoveRow, .handler = H::Pane, .inPaneMenu = P::OnRow},
       {.name = "N22", .parent = kPaneMenu, .command = C::ClearList, .handler = H::Window, .inPaneMenu = P::WithRows},
+      {.name = nullptr, .parent = kPaneMenu, .kind = Separator},
       {.name = "N11", .parent = kPaneMenu, .kind = Menu},
       {.name = "Korvane4", .parent = "N11", .kind = ChoiceItem, .command = C::CaptureKorvaneCache, .handler = H::Capture},
       {.name = "Opera4", .parent = "N11", .kind = ChoiceItem, .command = C::CaptureOperaCache, .handler = H::Capture},
@@ -197,8 +201,9 @@ WindowCommands::WindowCommands(QMainWindow& window, const std::vector<CommandRow
       a->setActionGroup(group);
     }
     if (row.enabled == EnabledRule::CanGoBack || row.enabled == EnabledRule::CanGoForward ||
-        row.enabled == EnabledRule::CaptureOn)
+        row.enabled == EnabledRule::CaptureOn || row.enabled == EnabledRule::WhileLoading)
       a->setEnabled(false);
+    if (row.hidden) a->setVisible(false);
     if (toolBar) {
       toolBar->addAction(a);
       // Only Back carries its caption beside the icon.

@@ -98,7 +98,8 @@ enum class EnabledRule {
   ListSortable,  // the link list's menu state
   ListCacheSearchable,
   ListClearable,
-  CaptureOn,  // this window captures traffic; disabled at the start
+  CaptureOn,     // this window captures traffic; disabled at the start
+  WhileLoading,  // the page browser is loading; disabled at the start
 };
 
 // When an item of the pane menu is enabled, decided as the menu opens.
@@ -115,6 +116,7 @@ struct CommandRow {
   EnabledRule enabled = EnabledRule::Always;
   PaneMenuRule inPaneMenu = PaneMenuRule::Unchanged;
   const char* fixedText = nullptr;  // a caption the interface texts do not carry
+  bool hidden = false;              // built (its text is kept) but never shown
 };
 
 inline constexpr char kPaneMenu[] = "PaneMenu";

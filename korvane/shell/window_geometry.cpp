@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include "common/ini_file.h"
 #include "korvane/shell/core/shell_values.h"
@@ -11,6 +12,18 @@ namespace korvane::shell {
 namespace {
 
 constexpr int kSaveDelayMs = 400;
+constexpr int kFitCheckMs = 50;
+constexpr int kFitChecks = 100;  // then the window manager draws no frame
+
+// The window's own record of its frame can lag behind the window manager's (it is refreshed
+// only by moves and resizes): the platform window's margins are asked instead.
+QSize FrameExtra(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  const QMargins m = handle ? handle->frameMargins() : QMargins();
+  return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+QSize OuterSize(const QWidget& window) { return window.size() + FrameExtra(window); }
 
 }  // namespace
 
@@ -18,6 +31,13 @@ WindowGeometry::WindowGeometry(QMainWindow& window, QWidget& pane, IniFile& sett
     : QObject(&window), window_(window), pane_(pane), settings_(settings) {
   saveTimer_.setSingleShot(true);
   connect(&saveTimer_, &QTimer::timeout, this, &WindowGeometry::Save);
+  fitTimer_.setInterval(kFitCheckMs);
+  connect(&fitTimer_, &QTimer::timeout, this, [this] {
+    if (fitting_ && ++fitChecks_ <= kFitChecks)
+      FitToFrame();
+    else
+      fitTimer_.stop();
+  });
   window_.installEventFilter(this);
 }
 
@@ -26,18 +46,42 @@ void WindowGeometry::RestoreAtFirstShow() {
   const WindowSize size =
       RestoredWindowSize(static_cast<int>(settings_.ReadInteger("Form", "Width", DefaultWindowWidth)),
                          static_cast<int>(settings_.ReadInteger("Form", "Height", DefaultWindowHeight)));
-  window_.resize(size.width, size.height);
+  outer_ = QSize(size.width, size.height);
+  // The frame is often not there yet at the first show: FitToFrame finishes the job.
+  const QSize extra = FrameExtra(window_);
+  fitting_ = extra.isNull();
+  if (fitting_) fitTimer_.start();
+  window_.resize(outer_ - extra);
   if (const QScreen* screen = window_.screen()) {
     const QRect area = screen->availableGeometry();
     window_.move(area.center() - QPoint(size.width / 2, size.height / 2));
   }
+  if (settings_.ReadBool("Form", "Max", false))
+    window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
+}
+
+void WindowGeometry::FitToFrame() {
+  if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QSize extra = FrameExtra(window_);
+  if (extra.isNull()) return;
+  // Done once the window is seen at the size: the window manager may still apply a size of
+  // its own (leaving maximised) after the one asked for here.
+  if (OuterSize(window_) == outer_)
+    fitting_ = false;
+  else
+    window_.resize(outer_ - extra);
 }
 
 // The platform has no end-of-move-or-resize notice: the size is written once the window has
 // held still for a moment.
 bool WindowGeometry::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_ && keeping_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-    saveTimer_.start(kSaveDelayMs);
+  if (watched == &window_ && keeping_) {
+    const auto type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowStateChange) {
+      if (fitting_ && type != QEvent::WindowStateChange) FitToFrame();
+      saveTimer_.start(kSaveDelayMs);
+    }
+  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -48,7 +92,12 @@ void WindowGeometry::SaveIfPending() {
 }
 
 void WindowGeometry::Save() {
-  const QRect outer = window_.frameGeometry();
+  // Full screen is a page's video, not the user's size.
+  if (window_.isFullScreen()) return;
+  const bool maximised = window_.isMaximized();
+  settings_.WriteBool("Form", "Max", maximised);
+  if (maximised) return;
+  const QSize outer = OuterSize(window_);
   settings_.WriteInteger("Form", "Width", outer.width());
   settings_.WriteInteger("Form", "Height", outer.height());
   settings_.WriteInteger("Form", "Panel", pane_.height());

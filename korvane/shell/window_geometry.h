@@ -1,7 +1,10 @@
 #pragma once
-// A main window's size in FINI.ini: restored within its limits and centred at the first show,
-// written once the window has held still after a move or resize, and at close.
+// A main window's size in FINI.ini: the outer size (frame included) restored within its limits
+// and centred at the first show, written once the window has held still after a move or
+// resize, and at close. A maximised window keeps only that state ("Form"/"Max"), so it
+// reopens maximised over the size it had before.
 #include <QObject>
+#include <QSize>
 #include <QTimer>
 
 class QMainWindow;
@@ -29,11 +32,18 @@ class WindowGeometry : public QObject {
 
  private:
   void Save();
+  // Once the window manager has put its frame around the window, the inner size is set so that
+  // the outer size is the one restored.
+  void FitToFrame();
 
   QMainWindow& window_;
   QWidget& pane_;
   IniFile& settings_;
   bool keeping_ = false;
+  QSize outer_;           // the restored outer size
+  bool fitting_ = false;  // waiting for the frame
+  int fitChecks_ = 0;
+  QTimer fitTimer_;  // the frame's size may come with no event of the window's own
   QTimer saveTimer_;
 };
 

@@ -85,6 +85,10 @@ const std::vector<TextRow>& MainWindowTextRows() {
       {"win", "snfprm", "snfprm", U::Text, "нет прав на захват пакетов", ""},
       {"win", "snffl", "snffl", U::Text, "захват пакетов не удался", ""},
       {"win", "snfend", "snfend", U::Text, "программа захвата завершилась", ""},
+
+      // Status-bar messages.
+      {"stbr", "nfnd", "NotFound", U::Text, "Не найдено", ""},
+      {"stbr", "nrun", "NotStarted", U::Text, "Не удалось запустить", ""},
   };
   return rows;
 }

@@ -32,6 +32,8 @@ TEST(InterfaceTexts, DefaultsWithoutAnyFile) {
   EXPECT_EQ(t["N39"], "Найти в кэше");
   EXPECT_EQ(t["N21"], "Остановить трансляцию");
   EXPECT_EQ(t["Opera4"], "Opera в папку ...");
+  EXPECT_EQ(t["NotFound"], "Не найдено");
+  EXPECT_EQ(t["NotStarted"], "Не удалось запустить");
   EXPECT_EQ(t["nothing"], "");
 }
 
@@ -39,7 +41,8 @@ TEST(InterfaceTexts, FileValuesReplaceDefaultsAndFeedTheCopies) {
   auto t = ReadInterfaceTexts(FromMap({{"mm/mmbwtmp", "(video only)"},
                                        {"tlbr/back", "Back"},
                                        {"mm/mm57", "Clear list"},
-                                       {"mm/mmbwiekrv", "Own"}}),
+                                       {"mm/mmbwiekrv", "Own"},
+                                       {"stbr/nfnd", "Not found"}}),
                               "");
   EXPECT_EQ(t["BtnBack"], "Back  ");
   EXPECT_EQ(t["Mozilla3"], "Mozilla (video only)");
@@ -47,6 +50,7 @@ TEST(InterfaceTexts, FileValuesReplaceDefaultsAndFeedTheCopies) {
   EXPECT_EQ(t["Chrome3"], "Chrome");  // the clear menu carries no suffix
   EXPECT_EQ(t["N22"], "Clear list");
   EXPECT_EQ(t["IExplorer"], "Own");
+  EXPECT_EQ(t["NotFound"], "Not found");
 }
 
 TEST(EmptyPaneWithWarning, InsertedAfterTheMarkerOrAppended) {

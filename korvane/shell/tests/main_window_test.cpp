@@ -2,16 +2,28 @@
 // windows, intercepted addresses, the analysis of service pages, and the hand-over of a second
 // start to the running process.
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QWindow>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -19,12 +31,16 @@
 #include "common/files.h"
 #include "common/open_in_new_window.h"
 #include "korvane/shell/about_dialog.h"
+#include "korvane/shell/address_bar.h"
 #include "korvane/shell/analysis_host.h"
+#include "korvane/shell/core/address_aliases.h"
 #include "korvane/shell/core/shell_values.h"
+#include "korvane/shell/help_page.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/single_instance.h"
+#include "korvane/shell/start_arguments.h"
 #include "korvane/shell/tests/engine_test_main.h"
 #include "korvane/transfer/handoff.h"
 #include "tests/support/test_folder.h"
@@ -46,6 +62,7 @@ struct Program {
   TestFolder folder;
   RecordingLauncher launcher;
   std::unique_ptr<Shell> shell;
+  bool interactive = false;
 
   explicit Program(const std::string& fini = {}) {
     if (!fini.empty()) WriteFile(folder / "FINI.ini", fini);
@@ -56,7 +73,7 @@ struct Program {
     o.userStorePath = folder / "user.ini";
     o.engineCacheFolder = folder / "cache/";
     o.persistentProfile = false;
-    o.interactive = false;
+    o.interactive = interactive;
     o.launcher = &launcher;
     shell = std::make_unique<Shell>(o);
     return *shell;
@@ -76,6 +93,41 @@ QString ActionText(MainWindow* w, const char* name) {
 QString MenuTitle(MainWindow* w, const char* name) {
   auto* m = w->findChild<QMenu*>(QString::fromLatin1(name));
   return m ? m->title() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+QAction* ActionOf(MainWindow* w, const char* name) {
+  return w->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// The menu's items by name, "|" for a separator.
+QStringList MenuLayout(MainWindow* w, const char* menu) {
+  QStringList items;
+  for (QAction* a : w->findChild<QMenu*>(QString::fromLatin1(menu))->actions())
+    items << (a->isSeparator() ? QStringLiteral("|") : a->menu() ? a->menu()->objectName() : a->objectName());
+  return items;
+}
+
+QSize Outer(QWidget* w) { return w->size().grownBy(w->windowHandle()->frameMargins()); }
+
+QString StatusText(MainWindow* w) { return w->statusBar()->currentMessage(); }
+
+// Answers the next modal input dialog with text; its label is kept in label.
+void AnswerInputDialog(const QString& text, QString* label) {
+  QTimer::singleShot(100, [text, label] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    *label = dialog->labelText();
+    dialog->setTextValue(text);
+    dialog->accept();
+  });
+}
+
+// The address a window asked to open elsewhere: in a window of this process, or handed to a
+// new program window through data.dat.
+std::string OpenedElsewhere(Program& p) {
+  if (p.shell->Windows().size() > 1) return p.shell->Windows().back()->StartAddressText();
+  std::string text = ReadFile(p.folder / "data.dat");
+  return text.substr(0, text.find_first_of("\r\n"));
 }
 
 bool WaitForUrl(MainWindow* w, const QString& url, int ms = 15000) {
@@ -129,24 +181,257 @@ class MainWindowTest : public QObject {
     QCOMPARE(MenuTitle(w, "mme"), QStringLiteral("Правка"));  // what the file lacks keeps its default
   }
 
+  // The stored size is the outer one, frame included (the offscreen platform draws a thin one).
   void geometryWithinLimits() {
     {
       Program p("[Form]\nWidth=300\nHeight=250\n");
       MainWindow* w = p.Open("about:blank");
-      QCOMPARE(w->width(), 400);
-      QCOMPARE(w->height(), 400);
+      QCOMPARE(Outer(w).width(), 400);
+      QCOMPARE(Outer(w).height(), 400);
     }
     Program p;
     MainWindow* w = p.Open("about:blank");
-    QCOMPARE(w->width(), 840);
-    QCOMPARE(w->height(), 630);
+    QCOMPARE(Outer(w).width(), 840);
+    QCOMPARE(Outer(w).height(), 630);
     w->resize(900, 700);
     // Written once the window holds still.
     QTRY_VERIFY_WITH_TIMEOUT(
-        IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Width", 0) == w->frameGeometry().width(), 5000);
-    QCOMPARE(IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Height", 0), w->frameGeometry().height());
+        IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Width", 0) == Outer(w).width(), 5000);
+    QCOMPARE(IniFile(p.folder / "FINI.ini").ReadInteger("Form", "Height", 0), Outer(w).height());
+    QCOMPARE(IniFile(p.folder / "FINI.ini").ReadString("Form", "Max", "x"), std::string("0"));
     w->close();
     QTRY_COMPARE(IniFile(p.folder / "FINI.ini").ReadString("Form", "translate", "x"), std::string("0"));
+  }
+
+  // Menus as the window is built: separators, the hidden item, what starts disabled.
+  void menusAtStart() {
+    Program p;
+    MainWindow* w = p.Open("about:blank");
+    QCOMPARE(MenuLayout(w, "PaneMenu"), (QStringList{"N20", "N3", "|", "N38", "N39", "PaneVantrel", "|",
+                                                     "N50", "N22", "|", "N11", "N21"}));
+    QVERIFY(!ActionOf(w, "N38")->isVisible());
+    QCOMPARE(MenuLayout(w, "N24"), (QStringList{"N33", "|", "N16", "N23", "N15"}));
+    // Nothing to sort, search or clear yet, and no capture to stop.
+    for (const char* name : {"N27", "N17", "N18", "KRVIE", "Chrome2", "N57", "N65", "N21"})
+      QVERIFY2(!ActionOf(w, name)->isEnabled(), name);
+    QCOMPARE(w->findChild<QSplitter*>()->handleWidth(), 16);
+  }
+
+  void findAnswersInTheStatusBar() {
+    Server()->WriteFile("find.html", "<html><body>a needle in a haystack</body></html>");
+    Program p("[mm]\nmme1=Find in page\nmme2=Find in pane\n");
+    MainWindow* w = p.Open(At("page.test", "/find.html").toStdString());
+    QVERIFY(WaitForUrl(w, At("page.test", "/find.html")));
+    QString label;
+    AnswerInputDialog(QStringLiteral("no such words"), &label);
+    ActionOf(w, "mme1")->trigger();
+    QCOMPARE(label, QStringLiteral("Find in page"));
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(w), QStringLiteral(" Не найдено"), 5000);
+
+    // Found: no message.
+    w->statusBar()->clearMessage();
+    QSignalSpy finished(w->Page(), &QWebEnginePage::findTextFinished);
+    w->FindText(w->Page(), QStringLiteral("needle"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QCOMPARE(finished.at(0).at(0).value<QWebEngineFindTextResult>().numberOfMatches(), 1);
+    QCOMPARE(StatusText(w), QString());
+
+    AnswerInputDialog(QStringLiteral("nothing"), &label);
+    ActionOf(w, "mme2")->trigger();
+    QCOMPARE(label, QStringLiteral("Find in pane"));
+  }
+
+  // Shown readable; typed back, the same address.
+  void readableAddresses() {
+    const struct {
+      const char* address;
+      const char* shown;
+    } cases[] = {
+        {"http://xn--e1afmkfd.xn--p1ai/%D0%BF?q=%D0%B0%20b", "http://пример.рф/п?q=а b"},
+        {"http://xn--mnchen-3ya.de/", "http://münchen.de/"},
+        // A Cyrillic "а" among Latin letters: a look-alike of apple.com stays punycode.
+        {"http://xn--pple-43d.com/", "http://xn--pple-43d.com/"},
+        // Escapes whose decoding would change the address stay.
+        {"http://a.test/a%2Fb%25c%FF?x=1%2B2%26y", "http://a.test/a%2Fb%25c%FF?x=1%2B2%26y"},
+        {"http://a.test/x#f%20", "http://a.test/x#f%20"},
+        {"about:blank", "about:blank"},
+    };
+    for (const auto& c : cases) {
+      const QUrl url(QString::fromLatin1(c.address));
+      const QString shown = ReadableAddress(url);
+      QCOMPARE(shown, QString::fromUtf8(c.shown));
+      QCOMPARE(QUrl::fromUserInput(QString::fromStdString(ToNavigationAddress(shown.toStdString())))
+                   .toString(QUrl::FullyEncoded),
+               url.toString(QUrl::FullyEncoded));
+    }
+  }
+
+  void addressBoxFollowsPagesUnlessEdited() {
+    Server()->WriteFile(
+        "redirect.html",
+        "<html><body><script>location.replace('/blank.html?after=1');</script></body></html>");
+    Program p;
+    MainWindow* w = p.Open("about:blank");
+    QVERIFY(WaitForUrl(w, QStringLiteral("about:blank")));
+    QLineEdit* box = w->AddressBox();
+    // The unsent edit survives what the page shows meanwhile.
+    box->setFocus();
+    box->setText(QStringLiteral("typed but not sent"));
+    box->setModified(true);  // as typing leaves it
+    w->Addresses().ShowUnlessEditing(QStringLiteral("http://page.test/elsewhere"));
+    QCOMPARE(box->text(), QStringLiteral("typed but not sent"));
+    // Go sends it: the redirect's end shows, focus or not.
+    box->setText(At("page.test", "/redirect.html"));
+    box->setModified(true);
+    w->GoClicked();
+    QVERIFY(WaitForUrl(w, At("page.test", "/blank.html?after=1")));
+    QTRY_COMPARE(box->text(), At("page.test", "/blank.html?after=1"));
+    // Readable in the box, encoded for the analysis.
+    MainWindow* other = p.Open("http://page.test/blank.html?q=%D0%B0%D0%B1");
+    QVERIFY(WaitForUrl(other, QStringLiteral("http://page.test/blank.html?q=аб")));
+    QTRY_COMPARE(other->AddressBox()->text(), QStringLiteral("http://page.test/blank.html?q=аб"));
+    QCOMPARE(other->CurrentPageAddress(), std::string("http://page.test/blank.html?q=%D0%B0%D0%B1"));
+  }
+
+  void suggestionsFromEveryKeptAddress() {
+    Program p;
+    std::string visited;
+    for (int i = 0; i < 500; ++i) visited += "http://site" + std::to_string(i) + ".test/page\n";
+    WriteFile(p.folder / "visited.txt", visited);
+    MainWindow* w = p.Open("about:blank");
+    QLineEdit* box = w->AddressBox();
+    box->setFocus();
+    box->clear();
+    // The oldest kept address completes the box, its tail selected.
+    QTest::keyClicks(box, QStringLiteral("site499"));
+    QCOMPARE(box->text(), QStringLiteral("http://site499.test/page"));
+    QCOMPARE(box->selectedText(), QStringLiteral(".test/page"));
+    QCOMPARE(w->Addresses().Suggestions(), QStringList{QStringLiteral("http://site499.test/page")});
+    QVERIFY(box->isModified());
+    // Deleting the completed tail does not complete again.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), QStringLiteral("http://site499"));
+    // Every match counts, at most 100 are offered, newest first.
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("site4"));
+    const QStringList offered = w->Addresses().Suggestions();
+    QCOMPARE(offered.size(), AddressBar::kSuggestions);
+    QCOMPARE(offered.front(), QStringLiteral("http://site4.test/page"));
+    QCOMPARE(offered.back(), QStringLiteral("http://site488.test/page"));  // site4, site40-49, site400-488
+  }
+
+  void loadingShowsProgressAndStop() {
+    Program p;
+    MainWindow* w = p.Open("about:blank");
+    QVERIFY(WaitForUrl(w, QStringLiteral("about:blank")));
+    QAction* stop = ActionOf(w, "BtnStop");
+    auto* progress = w->findChild<QLabel*>(QStringLiteral("LoadProgress"));
+    // The first blank page may still be on its way.
+    QTRY_VERIFY(!stop->isEnabled() && !progress->isVisible());
+    // Seen from inside the load: the window's own handlers ran first.
+    bool seenLoading = false, allShown = true;
+    connect(w->Page(), &QWebEnginePage::loadProgress, w, [&](int percent) {
+      if (percent >= 100 || !w->Page()->isLoading()) return;
+      seenLoading = true;
+      allShown = allShown && stop->isEnabled() && progress->isVisible() &&
+                 progress->text() == QStringLiteral("%1%").arg(percent);
+    });
+    // And as the load ends.
+    bool ended = false, clearedAtEnd = false;
+    connect(w->Page(), &QWebEnginePage::loadingChanged, w, [&](const QWebEngineLoadingInfo& info) {
+      if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus || ended) return;
+      ended = true;
+      clearedAtEnd = !stop->isEnabled() && !progress->isVisible();
+    });
+    w->Navigate(At("page.test", "/blank.html").toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+    QVERIFY(seenLoading);
+    QVERIFY(allShown);
+    QVERIFY(clearedAtEnd);
+  }
+
+  void fullScreenVideo() {
+    Server()->WriteFile("video.html",
+                        "<html><body style='margin:0'><div id=v style='width:100%;height:400px'"
+                        " onclick='this.requestFullscreen()'>video</div></body></html>");
+    Program p;
+    MainWindow* w = p.Open(At("page.test", "/video.html").toStdString());
+    QVERIFY(WaitForUrl(w, At("page.test", "/video.html")));
+    auto* view = w->findChild<QWebEngineView*>(QStringLiteral("Panel2"));
+    QTRY_VERIFY(view->focusProxy());
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(w->isFullScreen(), 10000);
+    QVERIFY(!w->menuBar()->isVisible());
+    QVERIFY(!w->findChild<QWidget*>(QStringLiteral("Panel1"))->isVisible());
+    w->Page()->runJavaScript(QStringLiteral("document.exitFullscreen()"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isFullScreen(), 10000);
+    QVERIFY(w->menuBar()->isVisible());
+  }
+
+  void savePageWritesTheFile() {
+    Program p;
+    p.interactive = true;
+    MainWindow* w = p.Open(At("page.test", "/blank.html").toStdString());
+    QVERIFY(WaitForUrl(w, At("page.test", "/blank.html")));
+    const std::string target = p.folder / "saved.html";
+    QTimer::singleShot(200, [&target] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialog->selectFile(QString::fromStdString(target));
+      static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept is protected
+    });
+    w->Page()->triggerAction(QWebEnginePage::SavePage);
+    // The page, under the name chosen in the dialog (or the one it suggested).
+    const auto saved = [&p] {
+      for (const auto& e : std::filesystem::directory_iterator(p.folder.Path()))
+        if (e.path().filename().string().starts_with("saved") ||
+            e.path().filename().string().starts_with("blank"))
+          if (ReadFile(e.path().string()).find("nothing here") != std::string::npos) return true;
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(saved(), 15000);
+  }
+
+  void failedStartsShowInTheStatusBar() {
+    Program p;
+    p.launcher.result = false;
+    MainWindow* w = p.Open("about:blank");
+    ActionOf(w, "BtnVantrel")->trigger();
+    QCOMPARE(StatusText(w), QString::fromStdString(" Не удалось запустить: " + (p.folder / "vantrel")));
+    ActionOf(w, "BtnDramlet")->trigger();
+    QCOMPARE(StatusText(w), QString::fromStdString(" Не удалось запустить: " + (p.folder / "Dramlet")));
+  }
+
+  void helpOpensThePageShippedBesideTheProgram() {
+    const QString shipped = QStringLiteral(KORVANE_PROGRAM_DIR "/help.html");
+    QVERIFY(QFile::exists(shipped));
+    const std::string text = ReadFile(shipped.toStdString());
+    for (const char* part : {"id=\"menus\"", "id=\"files\"", "id=\"media\"", "id=\"watcher\"", "id=\"faq\""})
+      QVERIFY2(text.find(part) != std::string::npos, part);
+
+    Program p;
+    MainWindow* w = p.Open("about:blank");
+    const std::string help = "file://" + (p.folder / "help.html");
+    ActionOf(w, "mmh1")->trigger();
+    QTRY_COMPARE(OpenedElsewhere(p), help);
+    ActionOf(w, "mmh3")->trigger();
+    QTRY_COMPARE(OpenedElsewhere(p), help + "#faq");
+    QCOMPARE(HelpPageAddress("/opt/k/", "faq"), std::string("file:///opt/k/help.html#faq"));
+  }
+
+  void commandLineAddresses() {
+    TestFolder folder;
+    WriteFile(folder / "page.html", "<html></html>");
+    const QString here = QString::fromStdString(folder.Path());
+    using V = std::vector<std::string>;
+    QCOMPARE(StartAddresses({}, {}, here), V{""});
+    QCOMPARE(StartAddresses("http://handed.test/", {}, here), V{"http://handed.test/"});
+    QCOMPARE(StartAddresses("http://handed.test/",
+                            {QStringLiteral("a.test/x y"), QStringLiteral("--no-sandbox"),
+                             QStringLiteral("page.html"), QStringLiteral("https://b.test/")},
+                            here),
+             (V{"http://handed.test/", "http://a.test/x%20y", "file://" + (folder / "page.html"),
+                "https://b.test/"}));
   }
 
   void handedOverAddressIsTheFirstPage() {
