@@ -484,9 +484,11 @@ class LinksPaneTest : public QObject {
     // The user's click, sent after the page's: once it has started its program, the page's
     // clicks have all been seen.
     UserClick(w, QStringLiteral("u"));
-    QTRY_VERIFY_WITH_TIMEOUT(!p.launcher.started.empty(), 10000);
-    QCOMPARE(p.launcher.started, std::vector<std::string>{p.folder / "korvane"});
-    QCOMPARE(ReadFile(p.folder / "data.dat"), std::string("http://www.facebook.com/video/video.php?v=9\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(p.shell->Windows().size() > 1, 10000);
+    QCOMPARE(p.shell->Windows().size(), std::size_t(2));
+    QCOMPARE(p.shell->Windows()[1]->StartAddressText(),
+             std::string("http://www.facebook.com/video/video.php?v=9"));
+    QVERIFY(p.launcher.started.empty());
     QVERIFY(!std::filesystem::exists(p.folder / "d.dat"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->Host().Pending(), 30000);
   }

@@ -329,17 +329,26 @@ class MainWindowTest : public QObject {
     // The first blank page may still be on its way.
     QTRY_VERIFY(!stop->isEnabled() && !progress->isVisible());
     // Seen from inside the load: the window's own handlers ran first.
+    // A fast local page may report no figure between its start and its end, so the start is
+    // what is always seen; a figure, when one comes, must be the one shown.
     bool seenLoading = false, allShown = true;
+    connect(w->Page(), &QWebEnginePage::loadingChanged, w, [&](const QWebEngineLoadingInfo& info) {
+      if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus || info.url().path() != "/blank.html")
+        return;
+      seenLoading = true;
+      allShown = allShown && stop->isEnabled() && progress->isVisible();
+    });
     connect(w->Page(), &QWebEnginePage::loadProgress, w, [&](int percent) {
       if (percent >= 100 || !w->Page()->isLoading()) return;
-      seenLoading = true;
       allShown = allShown && stop->isEnabled() && progress->isVisible() &&
                  progress->text() == QStringLiteral("%1%").arg(percent);
     });
     // And as the load ends.
     bool ended = false, clearedAtEnd = false;
     connect(w->Page(), &QWebEnginePage::loadingChanged, w, [&](const QWebEngineLoadingInfo& info) {
-      if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus || ended) return;
+      if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus || ended ||
+          info.url().path() != "/blank.html")
+        return;
       ended = true;
       clearedAtEnd = !stop->isEnabled() && !progress->isVisible();
     });
