@@ -11,6 +11,7 @@ if [ -x build/bin/korvane-sniffer ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO bash scripts/install-sniffer.sh build/bin/korvane-sniffer || true
 fi
+bash scripts/install-desktop-entries.sh || true
 if [ -x build/bin/korvane ]; then
   [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
