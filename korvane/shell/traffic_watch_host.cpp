@@ -78,21 +78,6 @@ class StoppableUiThread : public UiThread {
   std::shared_ptr<State> state_;
 };
 
-RequestCheckHosts ServiceRequestCheckHosts() {
-  RequestCheckHosts h;
-  h.youTubeDomain = YouTubeWebHost;
-  h.myWorldVideoHost = MailVideoHost;
-  h.myWorldVideoCdn = MailVideoCdnDomain;
-  h.googleVideoDomain = GoogleVideoDomain;
-  h.intvDomain = IntvDomain;
-  h.narodTvDomain = NarodTvDomain;
-  h.bigmirDomain = BigmirDomain;
-  h.tvigleWebHost = TvigleWebHost;
-  h.yandexMusicHost = YandexMusicHost;
-  h.soundCloudDomain = SoundCloudDomain;
-  return h;
-}
-
 std::optional<SniffedReport> EngineRequestReport(std::string_view method, const QUrl& url,
                                                  const RequestCheckHosts& hosts) {
   if (method != "GET") return std::nullopt;

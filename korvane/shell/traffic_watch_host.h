@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "korvane/shell/core/interface_texts.h"
+#include "korvane/shell/core/request_check_hosts.h"
 #include "korvane/transfer/request_check.h"
 #include "korvane/transfer/traffic_watcher.h"
 
@@ -26,8 +27,6 @@ namespace korvane::shell {
 class Shell;
 class StoppableUiThread;
 
-// The request check's hosts: the services' current ones.
-RequestCheckHosts ServiceRequestCheckHosts();
 
 // The report for one request of the engine: GET over http or https whose host (with its port
 // when the address names one) and path with query a row of the request check accepts; the
