@@ -109,7 +109,7 @@ void AppendWindows1251(std::string& out, unsigned char b) {
   if (b < 0x80)
     out += static_cast<char>(b);
   else if (b >= 0xC0)
-    AppendUtf8(out, 0x0410 + (b - 0xC0));
+    AppendUtf8(out, static_cast<char32_t>(0x0410 + (b - 0xC0)));
   else
     AppendUtf8(out, kWindows1251High[b - 0x80]);
 }

@@ -96,7 +96,9 @@ std::optional<std::span<const unsigned char>> IpPacketOfFrame(int linkType,
     }
     case static_cast<int>(LinkType::Loop): {
       if (f.size() < 4) return std::nullopt;
-      return ByFamily(static_cast<std::uint32_t>(f[0]) << 24 | f[1] << 16 | f[2] << 8 | f[3], f.subspan(4));
+      return ByFamily(static_cast<std::uint32_t>(f[0]) << 24 | static_cast<std::uint32_t>(f[1]) << 16 |
+                          static_cast<std::uint32_t>(f[2]) << 8 | f[3],
+                      f.subspan(4));
     }
     case static_cast<int>(LinkType::Ethernet): {
       std::size_t at = 12;
