@@ -42,19 +42,22 @@ Bytes Tcp(std::string_view payload, std::uint32_t seq, std::uint32_t ack, bool v
 }
 
 TEST(TrafficPackets, HeadersAreLocatedFromTheIpAndTcpLengths) {
-  auto v4 = ParseTcpPacket(Tcp("GET / x", 1, 2));
+  // The parsed packet's texts are views into the packet, which must outlive them.
+  const Bytes p4 = Tcp("GET / x", 1, 2), p6 = Tcp("HTTP/1.1 200", 3, 4, true),
+              pBare = Tcp("", 1, 2, false, 0);
+  auto v4 = ParseTcpPacket(p4);
   ASSERT_TRUE(v4);
   EXPECT_EQ(v4->payloadOffset, 52u);  // 20 + 20 + 12 bytes of timestamps
   EXPECT_EQ(v4->payload, "GET / x");
   EXPECT_EQ(v4->seqText, "1");
   EXPECT_EQ(v4->ackText, "2");
-  auto v6 = ParseTcpPacket(Tcp("HTTP/1.1 200", 3, 4, true));
+  auto v6 = ParseTcpPacket(p6);
   ASSERT_TRUE(v6);
   EXPECT_EQ(v6->payloadOffset, 72u);
   EXPECT_EQ(v6->payload, "HTTP/1.1 200");
 
   // A bare 40-byte packet has nothing to say.
-  auto bare = ParseTcpPacket(Tcp("", 1, 2, false, 0));
+  auto bare = ParseTcpPacket(pBare);
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->payload, "");
 
