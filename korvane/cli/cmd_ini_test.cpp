@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "tests/support/test_folder.h"
+#include "korvane/cli/cli_test_folder.h"
 #include "tests/support/run_program.h"
 
 namespace korvane {
@@ -17,22 +17,9 @@ namespace fs = std::filesystem;
 
 using Result = testing::RunResult;
 
-class IniCommand : public ::testing::Test {
+class IniCommand : public CliFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir.Path().empty());
-    fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / "korvane-cli", dir / "korvane-cli");
-  }
-  void Write(const std::string& name, const std::string& content) {
-    ASSERT_TRUE(WriteFileAtomic(dir / name, content));
-  }
-  std::string Read(const std::string& name) { return ReadWholeFile(dir / name).value_or("<missing>"); }
-  Result Ini(std::vector<std::string> args) {
-    args.insert(args.begin(), "ini");
-    return testing::RunProgram(dir.Path(), "korvane-cli", args);
-  }
-
-  TestFolder dir;
+  Result Ini(std::vector<std::string> args) { return Cli("ini", std::move(args)); }
 };
 
 // "Скачать" in Windows-1251.

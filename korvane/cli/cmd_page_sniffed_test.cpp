@@ -7,32 +7,23 @@
 #include <vector>
 
 #include "common/files.h"
+#include "korvane/cli/cli_test_folder.h"
 #include "tests/support/run_program.h"
-#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SniffedPage : public ::testing::Test {
+class SniffedPage : public CliFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir.Path().empty());
-    fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / "korvane-cli", dir / "korvane-cli");
-  }
-  void Write(const std::string& name, const std::string& content) {
-    ASSERT_TRUE(WriteFileAtomic(dir / name, content));
-  }
   // The printed list; the exit code must be 0.
   std::string Page(std::vector<std::string> args) {
-    args.insert(args.begin(), {"page", "--state-dir", "."});
-    const testing::RunResult r = testing::RunProgram(dir.Path(), "korvane-cli", args);
+    args.insert(args.begin(), {"--state-dir", "."});
+    const testing::RunResult r = Cli("page", std::move(args));
     EXPECT_EQ(r.rc, 0) << r.err;
     return r.out;
   }
-
-  TestFolder dir;
 };
 
 TEST_F(SniffedPage, ReportsAreHandledInFileOrderAfterThePage) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/files.h"
+#include "korvane/cli/cli_test_folder.h"
 #include "tests/support/run_program.h"
-#include "tests/support/test_folder.h"
 
 namespace korvane {
 namespace {
@@ -18,21 +18,9 @@ namespace fs = std::filesystem;
 
 using Result = testing::RunResult;
 
-class PageCommand : public ::testing::Test {
+class PageCommand : public CliFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir.Path().empty());
-    fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / "korvane-cli", dir / "korvane-cli");
-  }
-  void Write(const std::string& name, const std::string& content) {
-    ASSERT_TRUE(WriteFileAtomic(dir / name, content));
-  }
-  Result Page(std::vector<std::string> args) {
-    args.insert(args.begin(), "page");
-    return testing::RunProgram(dir.Path(), "korvane-cli", args);
-  }
-
-  TestFolder dir;
+  Result Page(std::vector<std::string> args) { return Cli("page", std::move(args)); }
 };
 
 const std::string kVkPage = "http://vkontakte.ru/audio.php?id=890";
