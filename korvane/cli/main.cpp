@@ -25,7 +25,10 @@ const Command kCommands[] = {
     {"cache", korvane::cli::CmdCache,
      "cache list (--browser N | --folder DIR) [--kinds LIST] [--size-mode M --size-limit BYTES] "
      "[--age-mode M --age-seconds S] | cache find (--browser N | --folder DIR) SIZE... | "
-     "cache save (--browser N | --folder DIR) --size S --to FILE"},
+     "cache save (--browser N | --folder DIR) --size S --to FILE | "
+     "cache grab (--browser N | --folder DIR) --links FILE [--focus ROW] (--to FILE | --into DIR) | "
+     "cache copy (--to FILE | --into DIR) PATH... | cache clear (--browser N | --folder DIR); "
+     "cache list also takes --stt FILE"},
     {"probe", korvane::cli::CmdProbe, "probe [--resolve HOST:PORT:ADDRESS]... ADDRESS..."},
     {"download", korvane::cli::CmdDownload,
      "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
