@@ -57,4 +57,13 @@ inline constexpr std::string_view BigmirDomain = "bigmir.net";
 inline constexpr std::string_view YandexMusicHost = "music.yandex.ru";
 inline constexpr std::string_view SoundCloudDomain = "soundcloud.com";
 
+// Hosts the service chooser sets the home and search pages to (the services' historical hosts;
+// with YouTubeWebHost, FacebookWebHost, MyWorldWebHost, VkontakteDomain, YandexMusicHost and
+// SoundCloudDomain above).
+inline constexpr std::string_view WeboramaWebHost = "weborama.ru";
+inline constexpr std::string_view TwitterWebHost = "twitter.com";
+inline constexpr std::string_view TwitVidWebHost = "twitvid.com";
+inline constexpr std::string_view YandexWebHost = "yandex.ru";
+inline constexpr std::string_view YandexVideoHost = "video.yandex.ru";
+
 }  // namespace korvane
