@@ -10,4 +10,8 @@ int CmdIni(int argc, char** argv);
 int CmdWatch(int argc, char** argv);
 int CmdCapture(int argc, char** argv);
 int CmdSniff(int argc, char** argv);
+int CmdFavourites(int argc, char** argv);
+int CmdSlist(int argc, char** argv);
+int CmdChoose(int argc, char** argv);
+int CmdSettings(int argc, char** argv);
 }  // namespace korvane::cli

@@ -25,6 +25,9 @@ struct FavouriteItem {
 // The caption of the disabled entry of a folder without entries.
 inline constexpr std::string_view kEmptyFolderCaption = "Пусто";
 
+// The favourites folder inside the user's data folder (DataFolder()), with a trailing "/".
+inline std::string FavouritesFolder(const std::string& dataFolder) { return dataFolder + "Favorites/"; }
+
 // True for "http://" + the VKontakte host, "http://www." + it, or "www." + it at the start.
 bool IsVkontakteAddress(std::string_view address);
 
