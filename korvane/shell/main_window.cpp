@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
@@ -31,7 +32,12 @@
 #include "korvane/shell/core/address_aliases.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/core/start_address.h"
+#include "korvane/shell/core/favourites.h"
+#include "korvane/shell/core/service_list.h"
+#include "korvane/shell/core/settings_choices.h"
+#include "korvane/shell/favourites_menu.h"
 #include "korvane/shell/help_page.h"
+#include "korvane/shell/service_windows.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
@@ -120,6 +126,9 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   addressBar_ = new AddressBar(shell_.Visited(), commands_->Menu(kFavoritesMenu), this);
   addToolBar(addressBar_);
   connect(addressBar_, &AddressBar::GoRequested, this, &MainWindow::GoClicked);
+  favourites_ = new FavouritesMenu(commands_->Menu(kFavoritesMenu), FavouritesFolder(shell_.Options().dataFolder),
+                                   [this](const std::string& address) { Navigate(address); });
+  settings_ = std::make_unique<SettingsWindow>(ini, this);
   commands_->ApplyTexts(texts_);
   addressBar_->ApplyTexts(texts_);
   paneController_ = std::make_unique<PaneController>(*this, shell_, static_cast<LinksPane&>(*pane_), links,
@@ -398,6 +407,12 @@ void MainWindow::RunCommand(Command command, bool checked) {
       return OpenInNewWindow(HelpPageAddress(shell_.Options().programFolder, "faq"));
     case Command::ShowAbout:
       return ShowAbout();
+    case Command::AddFavourite:
+      return favourites_->Add(this, page_->title(), Q(ToDisplayAddress(CurrentPageAddress())), texts_);
+    case Command::OrganiseFavourites:
+      return favourites_->Organise();
+    case Command::OpenSettings:
+      return ShowSettings();
     default:
       for (const auto& [identity, rule] : kIdentityCommands)
         if (command == identity) return ChooseIdentityRule(rule);
@@ -464,6 +479,47 @@ void MainWindow::ShowAbout() {
                     Q(texts_["mmh1"]), this);
   connect(&about, &AboutDialog::SiteClicked, this, [this, help] { OpenInNewWindow(help); });
   about.exec();
+}
+
+void MainWindow::SetSearchPages(const std::string& home, const std::string& video, const std::string& audio) {
+  homePage_ = home;
+  videoSearchPage_ = video;
+  audioSearchPage_ = audio;
+}
+
+void MainWindow::ShowSettings() {
+  if (auto pages = settings_->Run({homePage_, videoSearchPage_, audioSearchPage_}))
+    SetSearchPages(pages->home, pages->video, pages->audio);
+}
+
+void MainWindow::ChooseServiceAtFirstRun() {
+  if (!shell_.Options().askServiceAtFirstRun || ReadRegistryValue(shell_.Store(), "vkml") != "0") return;
+  ServiceChooser chooser(shell_.Settings(), false, this);
+  chooser.exec();
+  const SearchPages& pages = chooser.Pages();
+  SetSearchPages(pages.home, pages.video, pages.audio);
+  if (navigateAtShow_) startAddress_ = homePage_;
+  WriteRegistryValue(shell_.Store(), "vkml", "1");
+}
+
+void MainWindow::LoadServiceList() {
+  const char* submenus[kServiceMenuGroups] = {"N26", "N34", "N44", "N55", "N56"};
+  for (const char* name : submenus) commands_->Menu(name)->clear();
+  const auto entries = korvane::shell::LoadServiceList(shell_.Options().programFolder + "slist.ini");
+  const std::vector<ServiceEntry> none;
+  for (const auto& entry : entries ? *entries : none) {
+    if (entry.group >= kServiceMenuGroups) continue;
+    QMenu* menu = commands_->Menu(submenus[entry.group]);
+    if (entry.Separator()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* a = menu->addAction(Q(entry.caption));
+    if (entry.Inert()) continue;
+    const std::string address = entry.address;
+    connect(a, &QAction::triggered, this, [this, address] { Navigate(ToNavigationAddress(address)); });
+  }
+  settings_->LoadChoices(ServicePageChoices(entries ? *entries : none), homePage_);
 }
 
 // ---- building ----
@@ -534,10 +590,11 @@ void MainWindow::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (shown_) return;
   shown_ = true;
-  // The first-run service chooser belongs to the settings window and comes with it.
+  ChooseServiceAtFirstRun();
   geometry_->RestoreAtFirstShow();
   ApplyPaneLayout();
   ShowEmptyPane();
+  LoadServiceList();
   if (navigateAtShow_) {
     host_->Analysis().CurrentPageAddress = startAddress_;
     Navigate(startAddress_);

@@ -26,6 +26,8 @@ namespace korvane::shell {
 class AddressBar;
 class AnalysisHost;
 class CaptureWindow;
+class FavouritesMenu;
+class SettingsWindow;
 class PageBrowser;
 class PaneController;
 class ReportingLauncher;
@@ -61,6 +63,13 @@ class MainWindow : public QMainWindow, private LinkListView {
   // Finds text in the page or the pane; "not found" shows in the status bar.
   void FindText(QWebEnginePage* page, const QString& text);
 
+  FavouritesMenu& Favourites() { return *favourites_; }
+  SettingsWindow& Settings() { return *settings_; }
+  // Fills the Go menu's service submenus and the settings window's lists from slist.ini.
+  void LoadServiceList();
+  // The settings window's OK or the first-run chooser's changed the pages.
+  void SetSearchPages(const std::string& home, const std::string& video, const std::string& audio);
+
   // Where an intercepted address (a torrent, an image file) goes instead of the browser.
   std::function<void(const std::string&)> handToDownloader;
 
@@ -95,6 +104,8 @@ class MainWindow : public QMainWindow, private LinkListView {
   void StartVantrel();
   void OpenInNewWindow(const std::string& address);
   void ShowAbout();
+  void ShowSettings();
+  void ChooseServiceAtFirstRun();
 
   // LinkListView
   void ShowEmptyPane() override;
@@ -132,6 +143,8 @@ class MainWindow : public QMainWindow, private LinkListView {
   WindowGeometry* geometry_ = nullptr;
   QLabel* progress_ = nullptr;
   std::unique_ptr<ReportingLauncher> launcher_;
+  FavouritesMenu* favourites_ = nullptr;
+  std::unique_ptr<SettingsWindow> settings_;
   Qt::WindowStates stateBeforeFullScreen_;
 };
 

@@ -66,6 +66,7 @@ ShellOptions ShellOptions::ForCurrentUser() {
   o.userStorePath = ConfigFolder() + std::string(UserStoreFileName);
   o.engineCacheFolder = EngineCacheFolder();
   o.snifferPath = SnifferHelperPath(o.programFolder);
+  o.askServiceAtFirstRun = true;
   return o;
 }
 

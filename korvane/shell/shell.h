@@ -36,6 +36,8 @@ struct ShellOptions {
   Launcher* launcher = nullptr;  // nullptr: start programs with QProcess
   // The capture helper the traffic watcher runs; empty: no live capture.
   std::string snifferPath;
+  // The first window asks for the user's service once per user; tests and headless runs do not.
+  bool askServiceAtFirstRun = false;
 
   // The folders of the running program and the current user.
   static ShellOptions ForCurrentUser();

@@ -37,8 +37,9 @@ const std::vector<CommandRow>& WindowCommandRows() {
 
       // The favourites button's menu; favourites come with their own commands.
       {.name = kFavoritesMenu, .kind = PopupMenu},
-      {.name = "N5", .parent = kFavoritesMenu},
-      {.name = "N9", .parent = kFavoritesMenu},
+      {.name = "N5", .parent = kFavoritesMenu, .command = C::AddFavourite, .handler = H::Window},
+      {.name = "N9", .parent = kFavoritesMenu, .command = C::OrganiseFavourites, .handler = H::Window},
+      {.name = nullptr, .parent = kFavoritesMenu, .kind = Separator},
       {.name = nullptr, .parent = kFavoritesMenu, .kind = Separator},
 
       // File.
@@ -81,7 +82,7 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "N55", .parent = "N46", .kind = Menu},
       {.name = "N56", .parent = "N46", .kind = Menu},
       {.name = nullptr, .parent = "N46", .kind = Separator},
-      {.name = "NStt", .parent = "N46"},
+      {.name = "NStt", .parent = "N46", .command = C::OpenSettings, .handler = H::Window},
 
       // The links window.
       {.name = "N1", .kind = Menu},

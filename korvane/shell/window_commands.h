@@ -75,6 +75,10 @@ enum class Command {
   CaptureKorvaneCache,
   CaptureOperaCache,
   StopCapture,
+  // Favourites and the settings window.
+  AddFavourite,
+  OrganiseFavourites,
+  OpenSettings,
 };
 
 enum class ItemKind {

@@ -36,11 +36,17 @@ std::string FieldOr(std::string_view field, const std::string& current) {
 
 }  // namespace
 
-SearchPages ReadSearchPages(const IniFile& ini) {
+SearchPages StoredSearchPages(const IniFile& ini) {
   const std::string vk = Http(VkontakteDomain);
-  return {ToNavigationAddress(ini.ReadString("mm", "homepage", vk)),
-          ToNavigationAddress(ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video")),
-          ToNavigationAddress(ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio"))};
+  return {ini.ReadString("mm", "homepage", vk),
+          ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"),
+          ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio")};
+}
+
+SearchPages ReadSearchPages(const IniFile& ini) {
+  const SearchPages stored = StoredSearchPages(ini);
+  return {ToNavigationAddress(stored.home), ToNavigationAddress(stored.video),
+          ToNavigationAddress(stored.audio)};
 }
 
 const std::array<ChooserService, kChooserServices>& ChooserServices() {

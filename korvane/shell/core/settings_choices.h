@@ -18,7 +18,9 @@ struct SearchPages {
   bool operator==(const SearchPages&) const = default;
 };
 
-// "mm"/"homepage", "vkvd" and "vkad" (display form, VKontakte defaults) in navigation form.
+// "mm"/"homepage", "vkvd" and "vkad" as stored (display form, VKontakte defaults).
+SearchPages StoredSearchPages(const IniFile& ini);
+// The same in navigation form.
 SearchPages ReadSearchPages(const IniFile& ini);
 
 // The chooser's services by tag; the last is the default choice.

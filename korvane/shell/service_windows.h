@@ -1,0 +1,85 @@
+#pragma once
+// The settings window (the home page and the two search pages) and the service chooser that sets
+// all three in one go. Both read their captions from FINI.ini each time they open.
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvane/shell/core/service_list.h"
+#include "korvane/shell/core/settings_choices.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+class IniFile;
+}
+
+namespace korvane::shell {
+
+// TvkmlFmFm: seven services as radio buttons; OK stores the choice and the service's pages.
+class ServiceChooser : public QDialog {
+  Q_OBJECT
+ public:
+  // allowCancel false for the first run: a choice must be made.
+  ServiceChooser(IniFile& ini, bool allowCancel, QWidget* parent);
+  int CheckedTag() const;
+  // After OK: the pages as read back.
+  const SearchPages& Pages() const { return pages_; }
+
+  void accept() override;
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  IniFile& ini_;
+  bool allowCancel_;
+  SearchPages pages_;
+  QLabel* picture_;
+  QGroupBox* group_;
+  QButtonGroup* buttons_;
+  QLabel* help_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+};
+
+// TSttFm: the three pages, each field taken on OK when longer than four characters.
+class SettingsWindow : public QDialog {
+  Q_OBJECT
+ public:
+  SettingsWindow(IniFile& ini, QWidget* parent);
+
+  // The service list's pages in both lists, the first selected, the home page in its field.
+  void LoadChoices(const std::vector<std::string>& addresses, const std::string& homePage);
+  // Shows the window modally over current; the pages in force after OK, nothing otherwise.
+  std::optional<SearchPages> Run(const SearchPages& current);
+
+  // The fields as the window fills them before it is shown (for tests: Run shows it modally).
+  void Fill(const SearchPages& current);
+  SearchPages Apply(const SearchPages& current);
+
+ private:
+  void ApplyTexts();
+  void OpenChooser();
+
+  IniFile& ini_;
+  QGroupBox* group_;
+  QLabel* homeLabel_;
+  QLabel* videoLabel_;
+  QLabel* audioLabel_;
+  QLineEdit* home_;
+  QComboBox* video_;
+  QComboBox* audio_;
+  QPushButton* ok_;
+  QPushButton* cancel_;
+  QPushButton* chooser_;
+};
+
+}  // namespace korvane::shell
