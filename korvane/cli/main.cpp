@@ -40,10 +40,12 @@ const Command kCommands[] = {
      "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
     {"sniff", korvane::cli::CmdSniff, "sniff (--pcap FILE | --live [--seconds N]) [--request-only] [--state-dir DIR]"},
     {"favourites", korvane::cli::CmdFavourites,
-     "favourites [--folder DIR] [--width N] | favourites add --title T --address A [--replace] [--folder SUB]"},
+     "favourites [--folder DIR] [--width N] | "
+     "favourites add --title T --address A [--replace] [--folder SUB]"},
     {"slist", korvane::cli::CmdSlist, "slist [FILE]"},
     {"choose", korvane::cli::CmdChoose, "choose TAG  (0-6; the service chooser's OK)"},
-    {"settings", korvane::cli::CmdSettings, "settings [--home T] [--video T] [--audio T]  (the settings window's OK)"},
+    {"settings", korvane::cli::CmdSettings,
+     "settings [--home T] [--video T] [--audio T]  (the settings window's OK)"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -30,18 +30,18 @@
 #include "korvane/shell/cache_commands.h"
 #include "korvane/shell/capture_window.h"
 #include "korvane/shell/core/address_aliases.h"
-#include "korvane/shell/core/shell_values.h"
-#include "korvane/shell/core/start_address.h"
 #include "korvane/shell/core/favourites.h"
 #include "korvane/shell/core/service_list.h"
 #include "korvane/shell/core/settings_choices.h"
+#include "korvane/shell/core/shell_values.h"
+#include "korvane/shell/core/start_address.h"
 #include "korvane/shell/favourites_menu.h"
 #include "korvane/shell/help_page.h"
-#include "korvane/shell/service_windows.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/reporting_launcher.h"
+#include "korvane/shell/service_windows.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/traffic_watch_host.h"
 #include "korvane/shell/window_geometry.h"
@@ -126,8 +126,9 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   addressBar_ = new AddressBar(shell_.Visited(), commands_->Menu(kFavoritesMenu), this);
   addToolBar(addressBar_);
   connect(addressBar_, &AddressBar::GoRequested, this, &MainWindow::GoClicked);
-  favourites_ = new FavouritesMenu(commands_->Menu(kFavoritesMenu), FavouritesFolder(shell_.Options().dataFolder),
-                                   [this](const std::string& address) { Navigate(address); });
+  favourites_ =
+      new FavouritesMenu(commands_->Menu(kFavoritesMenu), FavouritesFolder(shell_.Options().dataFolder),
+                         [this](const std::string& address) { Navigate(address); });
   settings_ = std::make_unique<SettingsWindow>(ini, this);
   commands_->ApplyTexts(texts_);
   addressBar_->ApplyTexts(texts_);
