@@ -1,6 +1,7 @@
 #include "korvane/transfer/download_naming.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,19 @@ std::string ReserveDownloadTarget(const std::string& folder, const std::string& 
     if (errno != EEXIST) return fail(FileErrorReason(errno));
   }
   return fail("no free name");
+}
+
+bool CompleteDownloadTarget(const std::string& path, std::string* failure) {
+  const std::string part = path + std::string(PartialFileSuffix);
+  int rc = renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    // A file system without the flag: a hard link fails just as well when the name is taken.
+    rc = link(part.c_str(), path.c_str());
+    if (rc == 0) unlink(part.c_str());
+  }
+  if (rc == 0) return true;
+  if (failure) *failure = errno == EEXIST ? "name taken" : FileErrorReason(errno);
+  return false;
 }
 
 std::string FileErrorReason(int error) {

@@ -38,6 +38,10 @@ std::string DownloadFolder(const IniFile& fini, const std::string& home, const s
 std::string ReserveDownloadTarget(const std::string& folder, const std::string& fileName,
                                   const std::set<std::string>& heldByRunning, std::string* failure = nullptr);
 
+// The finished download: path + ".part" renamed to path, never over a file that took the name
+// meanwhile. False with the reason in *failure when it could not be renamed.
+bool CompleteDownloadTarget(const std::string& path, std::string* failure = nullptr);
+
 // A failed file operation's errno as the downloads list says it.
 std::string FileErrorReason(int error);
 

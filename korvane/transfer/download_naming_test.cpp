@@ -117,6 +117,21 @@ TEST(DownloadNaming, ReserveNeverTakesAnExistingOrHeldName) {
   }
 }
 
+TEST(DownloadNaming, CompletingNeverReplacesAFile) {
+  TestFolder t;
+  const std::string path = ReserveDownloadTarget(t.Path(), "clip.flv", {});
+  ASSERT_TRUE(WriteFileAtomic(path + ".part", "body"));
+  EXPECT_TRUE(CompleteDownloadTarget(path));
+  EXPECT_EQ(ReadWholeFile(path), "body");
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+  ASSERT_TRUE(WriteFileAtomic(path + ".part", "other"));
+  std::string why;
+  EXPECT_FALSE(CompleteDownloadTarget(path, &why));
+  EXPECT_EQ(why, "name taken");
+  EXPECT_EQ(ReadWholeFile(path), "body");
+}
+
 TEST(DownloadNaming, ReserveSaysWhyItFailed) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   TestFolder t;
