@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/files.h"
 #include "common/text.h"
 #include "common/user_store.h"
 #include "korvane/transfer/download_naming.h"
@@ -85,6 +86,13 @@ std::string OneHeaderValue(std::string_view value) {
 
 DownloadProgress StoreDownloadProgress(UserStore& store) {
   return [&store](std::int64_t total) { WriteRegistryValue(store, "uverbsz", std::to_string(total)); };
+}
+
+std::int64_t ResumeOffset(const std::string& partFile, std::int64_t expectedTotal) {
+  if (expectedTotal <= 0) return 0;
+  const std::int64_t onDisk = FileSizeOrDefault(partFile, 0);
+  // More than the whole is not a part of this file.
+  return onDisk <= expectedTotal ? onDisk : 0;
 }
 
 // One request's state, shared with the libcurl callbacks.

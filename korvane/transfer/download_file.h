@@ -44,6 +44,10 @@ struct DownloadExtras {
   bool restartWithoutRanges = false;
 };
 
+// Where a retry of a download into partFile starts: the bytes on disk when the total is known
+// and they do not pass it; else 0, and the file is written again.
+std::int64_t ResumeOffset(const std::string& partFile, std::int64_t expectedTotal);
+
 class DownloadFile {
  public:
   // Created idle with result 0; Start runs it. The thread writes each block to targetFile and

@@ -377,6 +377,17 @@ TEST(DownloadFileResume, ABrokenDownloadResumesFromTheBytesOnDisk) {
   EXPECT_EQ(ReadWholeFile(part), body);
 }
 
+TEST(DownloadFileResume, OffsetOnlyForAKnownTotal) {
+  TestFolder dir;
+  const std::string part = dir / "f.part";
+  EXPECT_EQ(ResumeOffset(part, 1000), 0);  // no file yet
+  WriteFileAtomic(part, std::string(400, 'x'));
+  EXPECT_EQ(ResumeOffset(part, 1000), 400);
+  EXPECT_EQ(ResumeOffset(part, 400), 400);  // complete: nothing to fetch
+  EXPECT_EQ(ResumeOffset(part, 0), 0);      // unknown total
+  EXPECT_EQ(ResumeOffset(part, 300), 0);    // longer than the whole
+}
+
 TEST(DownloadFileResume, NoLengthAndNoTotalFails) {
   ScriptedServer server({[](const std::string&) { return std::string("HTTP/1.1 200 OK\r\n\r\nabc"); }});
   TestFolder dir;
