@@ -14,4 +14,5 @@ int CmdFavourites(int argc, char** argv);
 int CmdSlist(int argc, char** argv);
 int CmdChoose(int argc, char** argv);
 int CmdSettings(int argc, char** argv);
+int CmdFetch(int argc, char** argv);
 }  // namespace korvane::cli

@@ -46,6 +46,9 @@ const Command kCommands[] = {
     {"choose", korvane::cli::CmdChoose, "choose TAG  (0-6; the service chooser's OK)"},
     {"settings", korvane::cli::CmdSettings,
      "settings [--home T] [--video T] [--audio T]  (the settings window's OK)"},
+    {"fetch", korvane::cli::CmdFetch,
+     "fetch --links FILE --row N [--into DIR] [--state-dir DIR]  (prints saved<TAB>PATH<TAB>BYTES or "
+     "failed<TAB>REASON; exit 0 saved, 2 no such entry, 3 failed)"},
 };
 
 void PrintUsage(std::FILE* out) {
