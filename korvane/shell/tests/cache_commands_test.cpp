@@ -145,6 +145,10 @@ class CacheCommandsTest : public QObject {
     onFocusAsked = [&] {
       if (held.size() == 1) heldAnswers = nullptr;  // the second question goes to the page shown
     };
+    // A search that never asks again would wait for ever: Esc ends it after a generous while.
+    QTimer::singleShot(60000, commands_, [this] {
+      emit window_->findChild<QShortcut*>(QStringLiteral("CacheEsc"))->activated();
+    });
     Find();
     QCOMPARE(dialogs_, 1);
     QVERIFY(Slurp(out_ / "saved.flv") == Slurp(kOrigin / "clip.flv"));

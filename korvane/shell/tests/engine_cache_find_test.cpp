@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "cachesearch/cache_walk.h"
 #include "cachesearch/entry_body.h"
 #include "common/files.h"
 #include "common/launcher.h"
@@ -31,8 +30,8 @@ namespace {
 
 testing::NginxServer* server = nullptr;
 
-// The cache file under folder whose body equals content, if any.
-std::optional<std::string> CachedCopyOf(const std::string& folder, const std::string& content) {
+// The format of the cache file under folder whose body equals content, if any.
+std::optional<cachesearch::EntryFormat> CachedCopyOf(const std::string& folder, const std::string& content) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -41,7 +40,7 @@ std::optional<std::string> CachedCopyOf(const std::string& folder, const std::st
       const cachesearch::SourceFile file(it->path().string());
       const cachesearch::EntryBody body = cachesearch::LocateBody(file);
       if (body.size != static_cast<std::int64_t>(content.size())) continue;
-      if (cachesearch::ReadBodyHead(file, body, content.size()) == content) return it->path().string();
+      if (cachesearch::ReadBodyHead(file, body, content.size()) == content) return body.format;
     } catch (const std::system_error&) {
       // The engine renames and removes its files while we look.
     }
@@ -117,9 +116,12 @@ class EngineCacheFindTest : public QObject {
     const ShownRow row = *songRow();
     QCOMPARE(row.Size, std::to_string(song.size()));
 
-    // The engine writes the body as it arrives; waiting for all of it is enough.
+    // The player asks for byte ranges, so the engine keeps the song as a sparse entry, whose
+    // ranges it writes as they arrive (the entry's own record only when the player lets it go):
+    // once the whole body is there, nothing needs flushing.
     QTRY_VERIFY2_WITH_TIMEOUT(CachedCopyOf(cacheFolder, song).has_value(),
                               qPrintable(QString::fromStdString(Listing(cacheFolder))), 60000);
+    QVERIFY(*CachedCopyOf(cacheFolder, song) != cachesearch::EntryFormat::Plain);  // the engine's own
 
     auto* commands = w->findChild<CacheCommands*>();
     QVERIFY(commands);
