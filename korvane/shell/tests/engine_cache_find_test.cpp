@@ -29,6 +29,8 @@ namespace korvane::shell {
 namespace {
 
 testing::NginxServer* server = nullptr;
+// Outlives the application: the engine writes its profile's files until it has shut down.
+TestFolder* engineFolder = nullptr;
 
 // The format of the cache file under folder whose body equals content, if any.
 std::optional<cachesearch::EntryFormat> CachedCopyOf(const std::string& folder, const std::string& content) {
@@ -64,7 +66,7 @@ class EngineCacheFindTest : public QObject {
 
  private slots:
   void aPlayedSongIsSavedFromTheEngineCacheUnderItsTitle() {
-    TestFolder folder;
+    TestFolder& folder = *engineFolder;
     for (const char* table : {"mim.txt", "sgn.txt"})
       fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / table, folder / table);
     // The user's cache home is the test's: the profile's disk cache and the folder "find in
@@ -170,6 +172,8 @@ int main(int argc, char** argv) {
           "--host-resolver-rules=\"MAP * 127.0.0.1:" + QByteArray::number(nginx.Port()) + "\"");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  korvane::TestFolder folder;
+  korvane::shell::engineFolder = &folder;
   QApplication app(argc, argv);
   korvane::shell::EngineCacheFindTest tests;
   return QTest::qExec(&tests, argc, argv);
