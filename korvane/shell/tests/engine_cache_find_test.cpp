@@ -102,7 +102,7 @@ class EngineCacheFindTest : public QObject {
     MainWindow* w = shell->OpenWindow(
         "http://vkontakte.test/play.html");  // every host reaches the server (resolver rules)
     auto& links = w->Host().Links();
-    // The song's row, probed; the page's own player may list it again.
+    // The song's row, once probed.
     auto songRow = [&]() -> std::optional<ShownRow> {
       for (const ShownRow& r : links.ShownLinks)
         if (r.Address == media && !r.Size.empty() && w->Pane().Probes().Idle()) return r;
@@ -118,9 +118,9 @@ class EngineCacheFindTest : public QObject {
     const ShownRow row = *songRow();
     QCOMPARE(row.Size, std::to_string(song.size()));
 
-    // The player asks for byte ranges, so the engine keeps the song as a sparse entry, whose
-    // ranges it writes as they arrive (the entry's own record only when the player lets it go):
-    // once the whole body is there, nothing needs flushing.
+    // The player asks for byte ranges, so the engine keeps the song as a sparse entry and writes
+    // each range as it arrives: once the whole body is there, it can be read while the page
+    // still holds the entry open, and nothing needs flushing.
     QTRY_VERIFY2_WITH_TIMEOUT(CachedCopyOf(cacheFolder, song).has_value(),
                               qPrintable(QString::fromStdString(Listing(cacheFolder))), 60000);
     QVERIFY(*CachedCopyOf(cacheFolder, song) != cachesearch::EntryFormat::Plain);  // the engine's own
