@@ -12,6 +12,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/undeletable_file.h"
 
 namespace {
 
@@ -369,6 +370,19 @@ TEST_F(Cli, ClearPrintsWhatStayed) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(Rows(r.out).size(), 7u) << r.out;
   EXPECT_EQ(r.out.substr(0, 5), "kept\t");
+}
+
+// The same for root, where only an immutable file stays.
+TEST_F(Cli, ClearNamesTheFileItCouldNotRemove) {
+  fs::create_directories(dir_ / "cache/stuck");
+  fs::copy(kFixtures / "chromium", dir_ / "cache/gone");
+  std::ofstream(dir_ / "cache/stuck/entry") << "x";
+  const korvane::UndeletableFile stuck(dir_ / "cache/stuck/entry");
+  if (!stuck.Holds()) GTEST_SKIP() << stuck.Reason();
+  Outcome r = RunCli({"cache", "clear", "--folder", (dir_ / "cache").string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "kept\t" + (dir_ / "cache/stuck/entry").string() + "\n");
+  EXPECT_TRUE(fs::is_empty(dir_ / "cache/gone"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QTimer>
+#include <optional>
 
 #include "cachesearch/cache_folder.h"
 #include "cachesearch/cache_walk.h"
@@ -78,15 +80,24 @@ void CacheCommands::ClearCache(int kind) {
 
 void CacheCommands::Search(const std::string& folder) {
   QCoreApplication::processEvents();
-  // GetID answers from the pane's page; the search waits for it, pumping.
-  bool answered = false;
-  focused_ = -1;
-  hooks_.focusedRow([this, &answered](int row) {
-    focused_ = row;
-    answered = true;
-  });
-  while (!answered && progress_->Working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // GetID answers from the pane's page, and a page replaced meanwhile (a redraw after probing)
+  // never answers: the search asks again until the page shown answers, pumping. The answer is
+  // shared, as a late one may come after a cancelled search has returned.
+  auto answer = std::make_shared<std::optional<int>>();
+  auto ask = [this, answer] {
+    hooks_.focusedRow([answer](int row) {
+      if (!*answer) *answer = row;
+    });
+  };
+  QTimer again;
+  again.setInterval(250);
+  connect(&again, &QTimer::timeout, this, ask);
+  ask();
+  again.start();
+  while (!*answer && progress_->Working()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  again.stop();
   if (!progress_->Working()) return;
+  focused_ = **answer;
   rows_ = hooks_.shownRows();
   std::vector<std::string> wanted = cachesearch::WantedSizesOf(rows_, focused_);
   if (wanted.empty()) return;

@@ -1,9 +1,16 @@
 // Vantrel's window offscreen on a temporary program folder and a cache of real files.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +21,9 @@
 
 #include "cachesearch/gui/cache_progress_window.h"
 #include "common/ini_file.h"
+#include "common/maker_site.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/undeletable_file.h"
 #include "vantrel/vantrel_window.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +47,15 @@ QStringList Column(QTreeWidget* list, int column) {
   for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
   return out;
 }
+
+// Receives what the program hands to the system's handler of web addresses.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -204,6 +222,74 @@ class VantrelTest : public QObject {
     QVERIFY(fs::exists(cache_ / "sub"));
     QCOMPARE(w.List()->topLevelItemCount(), 1);
     QVERIFY(!w.Progress()->Working());
+  }
+
+  void anUndeletableFileKeepsItsSelectedRow() {
+    fs::copy_file(kOrigin / "clip.flv", cache_ / "sub/stays.flv");
+    fs::copy_file(kOrigin / "song.mp3", cache_ / "goes.mp3");
+    VantrelWindow w((prog_ / "").string());
+    w.ChooseBrowser(1);
+    QCOMPARE(w.List()->topLevelItemCount(), 2);
+    const korvane::UndeletableFile stays(cache_ / "sub/stays.flv");
+    if (!stays.Holds()) QSKIP(stays.Reason().c_str());
+    w.SelectAll();
+    w.DeleteSelectedFiles();
+    QVERIFY(!fs::exists(cache_ / "goes.mp3"));
+    QVERIFY(fs::exists(cache_ / "sub/stays.flv"));
+    QCOMPARE(Column(w.List(), vantrel::NameColumn), QStringList{"stays.flv"});
+    QVERIFY(w.List()->topLevelItem(0)->isSelected());
+    // Still selected, so the commands on the selection stay on for another try.
+    for (QAction* a : w.findChildren<QAction*>())
+      if (a->text() == QStringLiteral("Удалить с файлом")) QVERIFY(a->isEnabled());
+  }
+
+  void aboutShowsItsTextsAndOpensTheMakersSite() {
+    std::ofstream(prog_ / "cvstt.ini") << "[Form]\nmmabt=About item\n[mm]\nmmh4=About the viewer\n";
+    VantrelWindow w((prog_ / "").string());
+    w.show();
+    QAction* about = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+      if (a->text() == QStringLiteral("About item")) about = a;
+    QVERIFY(about);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+
+    // Looked at from inside its own event loop: the window is modal.
+    QString title, texts;
+    bool modal = false, handCursor = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      modal = dialog->isModal();
+      title = dialog->windowTitle();
+      QLabel* link = nullptr;
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        texts += label->text() + QLatin1Char('\n');
+        if (label->text().contains(QStringLiteral("href"))) link = label;
+      }
+      if (link) {
+        // The link's first letters, where a user points and clicks.
+        const QPoint at(link->contentsRect().left() + 4, link->contentsRect().center().y());
+        QTest::mouseMove(link, at);
+        handCursor = link->cursor().shape() == Qt::PointingHandCursor;
+        QTest::mouseClick(link, Qt::LeftButton, {}, at);
+      }
+      if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+      }
+      if (dialog->isVisible()) dialog->reject();  // never leave the test waiting in it
+    });
+    about->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+    QVERIFY(modal);
+    QCOMPARE(title, QStringLiteral("About the viewer"));
+    QVERIFY2(texts.contains(QStringLiteral("Vantrel v1.0")), qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("@")), qPrintable(texts));  // the maker's e-mail
+    QVERIFY(handCursor);
+    QCOMPARE(catcher.opened,
+             QList<QUrl>{QUrl(QString::fromLatin1(korvane::MakerSite.data(), korvane::MakerSite.size()))});
+    QVERIFY(!QApplication::activeModalWidget());
   }
 
   void closingWhileCopyingStopsAndThenCloses() {

@@ -37,6 +37,8 @@ class CacheCommandsTest : public QObject {
   std::vector<SaveRow> rows_;
   int focused_ = -1;
   std::function<void()> onFocusAsked;
+  // Set: the pane's question is held here instead of answered (a page replaced meanwhile).
+  std::vector<std::function<void(int)>>* heldAnswers = nullptr;
   int dialogs_ = 0;
   QString saveAnswer_, folderAnswer_, proposed_, filter_;
 
@@ -61,6 +63,7 @@ class CacheCommandsTest : public QObject {
     CacheCommands::Window hooks;
     hooks.focusedRow = [this](std::function<void(int)> done) {
       if (onFocusAsked) onFocusAsked();
+      if (heldAnswers) return heldAnswers->push_back(std::move(done));
       done(focused_);
     };
     hooks.shownRows = [this] { return rows_; };
@@ -81,6 +84,7 @@ class CacheCommandsTest : public QObject {
     focused_ = -1;
     dialogs_ = 0;
     onFocusAsked = nullptr;
+    heldAnswers = nullptr;
     saveAnswer_ = QString::fromStdString((out_ / "saved").string());
     folderAnswer_ = QString::fromStdString(out_.string());
   }
@@ -130,6 +134,42 @@ class CacheCommandsTest : public QObject {
     Find();
     QCOMPARE(dialogs_, 0);
     QVERIFY(fs::is_empty(out_));
+  }
+
+  // A pane page replaced while it was asked never answers; the search asked once and waited for
+  // ever. It asks again, and an answer that comes after the search has ended changes nothing.
+  void anUnansweredQuestionIsAskedAgain() {
+    rows_ = {{"Clip", "", "3013", "flv"}};
+    std::vector<std::function<void(int)>> held;
+    heldAnswers = &held;
+    onFocusAsked = [&] {
+      if (held.size() == 1) heldAnswers = nullptr;  // the second question goes to the page shown
+    };
+    // A search that never asks again would wait for ever: Esc ends it after a generous while.
+    QTimer::singleShot(60000, commands_, [this] {
+      emit window_->findChild<QShortcut*>(QStringLiteral("CacheEsc"))->activated();
+    });
+    Find();
+    QCOMPARE(dialogs_, 1);
+    QVERIFY(Slurp(out_ / "saved.flv") == Slurp(kOrigin / "clip.flv"));
+    QCOMPARE(held.size(), std::size_t(1));
+    held.front()(0);  // the replaced page's late answer
+    QVERIFY(!commands_->Progress().Working());
+
+    // Cancelled while no answer has come (Esc reaches the search through its pump): the search
+    // ends, and the late answers are harmless.
+    held.clear();
+    heldAnswers = &held;
+    onFocusAsked = [this] {
+      auto* esc = window_->findChild<QShortcut*>(QStringLiteral("CacheEsc"));
+      QMetaObject::invokeMethod(
+          esc, [esc] { emit esc->activated(); }, Qt::QueuedConnection);
+    };
+    dialogs_ = 0;
+    Find();
+    QVERIFY(!held.empty());
+    for (auto& late : held) late(0);
+    QCOMPARE(dialogs_, 0);
   }
 
   void escInAClearStopsAtTheNextFile() {
