@@ -39,6 +39,7 @@ const Command kCommands[] = {
     {"capture", korvane::cli::CmdCapture,
      "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
     {"sniff", korvane::cli::CmdSniff, "sniff (--pcap FILE | --live [--seconds N]) [--request-only] [--state-dir DIR]"},
+    {"update", korvane::cli::CmdUpdate, "update [--page FILE] [--yes|--no] [--at STAMP] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {
