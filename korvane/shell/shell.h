@@ -20,6 +20,7 @@ namespace korvane::shell {
 
 class MainWindow;
 class TrafficWatchHost;
+class UpdateTimer;
 
 struct ShellOptions {
   std::string programFolder;      // with a trailing "/"
@@ -36,6 +37,8 @@ struct ShellOptions {
   Launcher* launcher = nullptr;  // nullptr: start programs with QProcess
   // The capture helper the traffic watcher runs; empty: no live capture.
   std::string snifferPath;
+  // The self-update; ForCurrentUser turns it on when the program folder holds the state.
+  bool selfUpdate = false;
 
   // The folders of the running program and the current user.
   static ShellOptions ForCurrentUser();
@@ -65,6 +68,8 @@ class Shell : public QObject {
   MainWindow* OpenWindowForEngine();
   const std::vector<MainWindow*>& Windows() const { return windows_; }
   TrafficWatchHost& Traffic() { return *traffic_; }
+  // Nothing when the self-update is off.
+  UpdateTimer* Updates() const { return updates_.get(); }
 
  private:
   void Route(QWebEngineDownloadRequest* request);
@@ -81,6 +86,7 @@ class Shell : public QObject {
   QWebEngineProfile* profile_ = nullptr;
   int engineMajor_ = 0;
   std::vector<MainWindow*> windows_;
+  std::unique_ptr<UpdateTimer> updates_;
   std::unique_ptr<TrafficWatchHost> traffic_;  // last: its capture stops first
 };
 
