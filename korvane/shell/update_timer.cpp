@@ -32,6 +32,7 @@ UpdateTimer::UpdateTimer(Shell& shell)
 UpdateTimer::~UpdateTimer() {
   // Late answers from the workers find nothing to report to.
   alive_.reset();
+  stopping_ = true;
   download_.reset();
   for (auto& w : workers_) w.join();
 }
@@ -45,7 +46,7 @@ void UpdateTimer::RequestPage() {
   const std::string address = update::SettingsPageAddress(shell_.Settings());
   std::weak_ptr<int> alive = alive_;
   RunOnWorker([this, alive, address] {
-    auto markup = update::FetchText(address, update::MaxSettingsPageBytes);
+    auto markup = update::FetchText(address, update::MaxSettingsPageBytes, {}, &stopping_);
     ui_.Post([this, alive, markup = std::move(markup)] {
       if (alive.lock()) PageArrived(markup);
     });
@@ -103,7 +104,7 @@ void UpdateTimer::Fetch(const std::string& address, std::size_t maxBytes,
                         std::function<void(std::optional<std::string>)> done) {
   std::weak_ptr<int> alive = alive_;
   RunOnWorker([this, alive, address, maxBytes, done = std::move(done)] {
-    auto body = update::FetchText(address, maxBytes);
+    auto body = update::FetchText(address, maxBytes, {}, &stopping_);
     ui_.Post([alive, done, body = std::move(body)] {
       if (alive.lock()) done(body);
     });

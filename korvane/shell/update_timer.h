@@ -5,6 +5,7 @@
 // on worker threads; everything they bring back is handled on the UI thread.
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -59,6 +60,7 @@ class UpdateTimer : public QObject, private update::UpdateHost {
   update::SelfUpdate attempt_;
   std::unique_ptr<DownloadFile> download_, finished_;
   std::vector<std::thread> workers_;
+  std::atomic<bool> stopping_{false};
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -128,11 +128,12 @@ bool IsWebAddress(std::string_view address) {
 }
 
 std::optional<std::string> FetchText(const std::string& address, std::size_t maxBytes,
-                                     const HttpOptions& http) {
+                                     const HttpOptions& http, const std::atomic<bool>* stop) {
   if (!IsWebAddress(address)) return std::nullopt;
   CurlHandle curl(http);
   if (!curl.ok()) return std::nullopt;
   struct Body {
+    CURL* curl;
     std::string text;
     std::size_t limit;
     bool tooLong = false;
@@ -141,10 +142,13 @@ std::optional<std::string> FetchText(const std::string& address, std::size_t max
   for (int redirects = 0; redirects <= 5; ++redirects) {
     curl.Reset();
     CURL* c = curl.get();
-    Body body{{}, maxBytes};
+    Body body{c, {}, maxBytes};
     auto onBody = +[](char* data, size_t size, size_t n, void* user) -> size_t {
       auto* b = static_cast<Body*>(user);
       const size_t len = size * n;
+      long status = 0;
+      curl_easy_getinfo(b->curl, CURLINFO_RESPONSE_CODE, &status);
+      if (status >= 300 && status < 400) return len;  // a redirect's own page is not the answer
       if (b->text.size() + len > b->limit) {
         b->tooLong = true;
         return 0;
@@ -156,6 +160,14 @@ std::optional<std::string> FetchText(const std::string& address, std::size_t max
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    if (stop) {
+      auto onProgress = +[](void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
+        return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+      };
+      curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+      curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
+      curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (curl_easy_perform(c) != CURLE_OK || body.tooLong) return std::nullopt;
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -1,6 +1,7 @@
 #pragma once
 // The maker's settings page: the fields an update and the maker's message are read from. The
 // page is read as markup only; nothing on it runs.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,9 +43,10 @@ std::string ElementText(std::string_view markup, std::string_view id);
 std::map<std::int64_t, std::string> ReadPageEntries(std::string_view markup);
 
 // The body of a 200 answer to a GET of an http or https address (up to five redirects
-// followed), at most maxBytes long; nothing on any failure.
+// followed), at most maxBytes long; nothing on any failure. Setting *stop from another thread
+// ends the transfer soon (a closing program does not wait out the timeouts).
 std::optional<std::string> FetchText(const std::string& address, std::size_t maxBytes,
-                                     const HttpOptions& http = {});
+                                     const HttpOptions& http = {}, const std::atomic<bool>* stop = nullptr);
 
 // True for an address starting "http://" or "https://" (any case) with something after it.
 bool IsWebAddress(std::string_view address);

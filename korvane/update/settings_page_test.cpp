@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "korvane/update/update_signature.h"
+#include "tests/support/nginx_fixture.h"
 #include "tests/support/test_folder.h"
 
 namespace korvane::update {
@@ -52,6 +56,28 @@ TEST(SettingsPage, AddressFromTheSettings) {
   EXPECT_EQ(SettingsPageAddress(fini), "http://127.0.0.1:8080/krv/settings73.htm");
   EXPECT_FALSE(FetchText("file:///etc/passwd", 100));
   EXPECT_FALSE(FetchText("ftp://127.0.0.1/x", 100));
+}
+
+TEST(SettingsPage, FetchFollowsRedirectsKeepsToItsLimitAndStopsWhenAsked) {
+  korvane::testing::NginxServer server(
+      "    location = /moved { return 302 /krv/page.htm; }\n"
+      "    location /slow/ { limit_rate 1; }\n");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  server.WriteFile("krv/page.htm", "krvsettings");
+  server.WriteFile("slow/big.htm", std::string(100000, 'x'));
+  EXPECT_EQ(FetchText(server.Url("/moved"), 100), "krvsettings");
+  EXPECT_FALSE(FetchText(server.Url("/krv/page.htm"), 5));
+  EXPECT_FALSE(FetchText(server.Url("/missing.htm"), 100));
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(FetchText(server.Url("/slow/big.htm"), 1 << 20, {}, &stop));
+  stopper.join();
+  // At one byte a second the whole body would take more than a day.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 }
 
 TEST(UpdateSignature, KeyAndSignatureTexts) {
