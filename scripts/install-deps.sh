@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libzip-dev libsodium-dev libpcap-dev zlib1g-dev
+  libcurl4-openssl-dev libzip-dev libsodium-dev libpcap-dev zlib1g-dev libxml2-dev
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
   nginx-light xvfb xauth openbox file curl python3 libcap2-bin
 )

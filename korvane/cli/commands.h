@@ -15,4 +15,5 @@ int CmdSlist(int argc, char** argv);
 int CmdChoose(int argc, char** argv);
 int CmdSettings(int argc, char** argv);
 int CmdFetch(int argc, char** argv);
+int CmdUpdate(int argc, char** argv);
 }  // namespace korvane::cli

@@ -49,6 +49,7 @@ const Command kCommands[] = {
     {"fetch", korvane::cli::CmdFetch,
      "fetch --links FILE --row N [--into DIR] [--state-dir DIR]  (prints saved<TAB>PATH<TAB>BYTES or "
      "failed<TAB>REASON; exit 0 saved, 2 no such entry, 3 failed)"},
+    {"update", korvane::cli::CmdUpdate, "update [--page FILE] [--yes|--no] [--at STAMP] [--state-dir DIR]"},
 };
 
 void PrintUsage(std::FILE* out) {

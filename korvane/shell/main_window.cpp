@@ -44,6 +44,7 @@
 #include "korvane/shell/service_windows.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/traffic_watch_host.h"
+#include "korvane/shell/update_timer.h"
 #include "korvane/shell/window_geometry.h"
 #include "korvane/transfer/handoff.h"
 
@@ -155,6 +156,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
 
   geometry_ = new WindowGeometry(*this, *pane_, ini);
   resize(1042, 598);
+  if (auto* updates = shell_.Updates()) updates->Arm();
 }
 
 MainWindow::~MainWindow() {
@@ -248,6 +250,7 @@ void MainWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       documentCompleted_ = false;
+      if (auto* updates = shell_.Updates()) updates->Arm();
       host_->DocumentStarted();
       return;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {

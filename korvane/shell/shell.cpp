@@ -15,6 +15,7 @@
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/source_fetcher.h"
 #include "korvane/shell/traffic_watch_host.h"
+#include "korvane/shell/update_timer.h"
 #include "korvane/transfer/packet_source.h"
 
 namespace korvane::shell {
@@ -67,6 +68,8 @@ ShellOptions ShellOptions::ForCurrentUser() {
   o.engineCacheFolder = EngineCacheFolder();
   o.snifferPath = SnifferHelperPath(o.programFolder);
   o.askServiceAtFirstRun = true;
+  // A system-wide install keeps its state elsewhere and is updated by the system.
+  o.selfUpdate = !o.programFolder.empty() && o.stateFolder == o.programFolder;
   return o;
 }
 
@@ -99,6 +102,7 @@ Shell::Shell(ShellOptions options)
   engineMajor_ = korvane::shell::EngineMajorVersion(profile_->httpUserAgent().toStdString());
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &Shell::Route);
   traffic_ = std::make_unique<TrafficWatchHost>(*this, options_.snifferPath);
+  if (options_.selfUpdate) updates_ = std::make_unique<UpdateTimer>(*this);
 }
 
 Shell::~Shell() {

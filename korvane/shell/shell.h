@@ -20,6 +20,7 @@ namespace korvane::shell {
 
 class MainWindow;
 class TrafficWatchHost;
+class UpdateTimer;
 
 struct ShellOptions {
   std::string programFolder;      // with a trailing "/"
@@ -38,6 +39,8 @@ struct ShellOptions {
   std::string snifferPath;
   // The first window asks for the user's service once per user; tests and headless runs do not.
   bool askServiceAtFirstRun = false;
+  // The self-update; ForCurrentUser turns it on when the program folder holds the state.
+  bool selfUpdate = false;
 
   // The folders of the running program and the current user.
   static ShellOptions ForCurrentUser();
@@ -67,6 +70,8 @@ class Shell : public QObject {
   MainWindow* OpenWindowForEngine();
   const std::vector<MainWindow*>& Windows() const { return windows_; }
   TrafficWatchHost& Traffic() { return *traffic_; }
+  // Nothing when the self-update is off.
+  UpdateTimer* Updates() const { return updates_.get(); }
 
  private:
   void Route(QWebEngineDownloadRequest* request);
@@ -83,6 +88,7 @@ class Shell : public QObject {
   QWebEngineProfile* profile_ = nullptr;
   int engineMajor_ = 0;
   std::vector<MainWindow*> windows_;
+  std::unique_ptr<UpdateTimer> updates_;
   std::unique_ptr<TrafficWatchHost> traffic_;  // last: its capture stops first
 };
 
