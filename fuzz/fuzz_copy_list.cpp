@@ -20,9 +20,11 @@ using korvane::fuzz::Require;
 
 namespace {
 
-// Names stay inside the scratch folder: a "/" would leave it.
+// Names stay inside the scratch folder: a "/" would leave it. The window's names never hold a
+// NUL (save names drop control characters), and the system would cut a name at one.
 std::string Local(std::string text) {
   std::replace(text.begin(), text.end(), '/', '_');
+  std::replace(text.begin(), text.end(), '\0', '_');
   return text;
 }
 
