@@ -21,11 +21,6 @@ std::string_view CacheField(std::string_view line, int i) {
   return line.substr(0, line.find(FieldSeparator));
 }
 
-bool StartsWithKey(std::string_view line, std::string_view address) {
-  return line.size() >= address.size() + FieldSeparator.size() && line.substr(0, address.size()) == address &&
-         line.substr(address.size(), FieldSeparator.size()) == FieldSeparator;
-}
-
 // A line of four fields at most: an address or a redirect holding the separator would shift
 // the fields, or give the line another address's key.
 bool IsStorableLine(std::string_view line) {
@@ -49,12 +44,9 @@ std::string ProbeCacheLine(std::string_view address, std::string_view finalAddre
 }
 
 const std::string* ProbeCache::Find(std::string_view address) const {
-  if (address.find(FieldSeparator) != std::string_view::npos) {
-    // Such an address is not a line's key; fall back to the plain prefix scan.
-    for (const auto& line : lines_)
-      if (StartsWithKey(line, address)) return &line;
-    return nullptr;
-  }
+  // A line's key ends at its first separator, so an address holding one has no line of its own:
+  // a prefix match would hand it the result of the address before its separator.
+  if (address.find(FieldSeparator) != std::string_view::npos) return nullptr;
   auto it = index_.find(address);
   if (it == index_.end() || it->second.empty()) return nullptr;
   return &lines_[newest_ - it->second.back()];

@@ -17,7 +17,7 @@ namespace korvane {
 class ProbeCache {
  public:
   const std::deque<std::string>& Lines() const { return lines_; }
-  // The first line that starts with address + separator, or nullptr.
+  // The newest line whose address (its text before the first separator) is address, or nullptr.
   const std::string* Find(std::string_view address) const;
   // Lines with a line break or more than four fields are dropped.
   void InsertFront(std::string line);  // applies the 1000/500 bound

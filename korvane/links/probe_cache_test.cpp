@@ -84,6 +84,22 @@ TEST(ProbeCache, LinesThatWouldSplitAreNeverKept) {
   EXPECT_EQ(store.Field(0, LinkField::Kind), "");
 }
 
+TEST(ProbeCache, AnAddressHoldingTheSeparatorNeverGetsAnotherAddressResult) {
+  const std::string sep(FieldSeparator);
+  const std::string genuine = "http://g.test/s.mp3";
+  ProbeCache cache;
+  cache.InsertFront(ProbeCacheLine(genuine, "-", "1", "mp3"));
+  // Found by fuzzing: these matched the genuine line by its prefix and took its size and kind.
+  for (const std::string& poisoned : {genuine + sep + "-", genuine + sep, genuine + sep + "-" + sep + "1"}) {
+    EXPECT_EQ(cache.Find(poisoned), nullptr) << poisoned;
+    LinkStore store;
+    store.Append({"T", "", poisoned, "", "", "p", "-", ""});
+    EXPECT_EQ(cache.Lookup(store).size(), 8u) << poisoned;
+    EXPECT_EQ(store.Field(0, LinkField::Size), "") << poisoned;
+  }
+  ASSERT_NE(cache.Find(genuine), nullptr);
+}
+
 TEST(ProbeCache, LookupRestoresCachedRecordsAndListsTheRestWithPositions) {
   LinkStore store;
   for (int i = 0; i < 4; ++i)

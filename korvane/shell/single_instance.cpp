@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "common/open_in_new_window.h"
+#include "korvane/shell/core/instance_message.h"
 
 namespace korvane::shell {
 namespace {
 
-constexpr char kOpen[] = "OPEN ";
-constexpr qint64 kMaxLine = 1 << 16;  // an address longer than this is not an address
+constexpr qint64 kMaxLine = static_cast<qint64>(InstanceMessageLimit);
 
 bool PeerIs(qintptr descriptor, uid_t uid) {
   ucred peer{};
@@ -53,9 +53,7 @@ SingleInstance::Offer SingleInstance::OfferAddress(const std::string& address, i
     socket.abort();
     return Offer::NoServer;
   }
-  std::string line = kOpen;
-  for (char c : address) line += (c == '\n' || c == '\r') ? ' ' : c;
-  line += '\n';
+  const std::string line = InstanceOpenMessage(address);
   socket.write(line.data(), static_cast<qint64>(line.size()));
   if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return Offer::Unanswered;
   // The answer says the window is open; without it the address would be lost.
@@ -109,8 +107,10 @@ void SingleInstance::Read(QLocalSocket* socket) {
     if (socket->bytesAvailable() > kMaxLine) socket->abort();
     return;
   }
-  QByteArray line = socket->readLine(kMaxLine).trimmed();
-  if (!line.startsWith(kOpen)) {
+  const QByteArray read = socket->readLine(kMaxLine);
+  const std::optional<std::string> address =
+      InstanceOpenAddress(std::string_view(read.constData(), static_cast<std::size_t>(read.size())));
+  if (!address) {
     socket->abort();
     return;
   }
@@ -120,8 +120,7 @@ void SingleInstance::Read(QLocalSocket* socket) {
     socket->abort();
     return;
   }
-  const std::string address = line.mid(static_cast<int>(sizeof kOpen) - 1).trimmed().toStdString();
-  open_(address);
+  open_(*address);
   socket->write("OK\n");
   socket->flush();
   socket->disconnectFromServer();

@@ -39,8 +39,13 @@ std::string LinkLine(std::string_view address, std::string_view title, std::stri
   std::string r;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     r = HandOffToken(random);
+    // The reader finds the first r after each field, so r must not start inside a field either
+    // (a field ending "2240420136" before the token "22404201362" would lose those digits).
     bool clash = false;
-    for (const auto& f : fields) clash = clash || f.find(r) != std::string::npos;
+    for (std::string_view f :
+         {std::string_view(fields[0]), std::string_view("1"), std::string_view(fields[1]),
+          std::string_view(fields[2]), std::string_view(fields[3])})
+      clash = clash || (std::string(f) + r).find(r) != f.size();
     if (!clash) break;
   }
   return r + "@" + fields[0] + r + "1" + r + fields[1] + r + fields[2] + r + fields[3];

@@ -108,6 +108,21 @@ TEST_F(HandOffTest, TokenNeverOccursInsideAField) {
   Fields f = Split(LinkLine("http://cdn.test/" + first + ".flv", "t", "p", "flv", same));
   EXPECT_NE(f.token, first);
   EXPECT_EQ(f.address, "http://cdn.test/" + first + ".flv");
+
+  // Nor may it start inside one: a field that ends with a periodic token's first ten digits
+  // ("22404201362" from seed 16) once read back ten digits short.
+  std::mt19937 periodic(16);
+  const std::string token = HandOffToken(periodic);
+  ASSERT_EQ(token.front(), token.back());
+  for (int field = 0; field < 4; ++field) {
+    std::string texts[4] = {"http://a.test/", "t", "p", "flv"};
+    texts[field] += token.substr(0, 10);
+    std::mt19937 again(16);
+    Fields g = Split(LinkLine(texts[0], texts[1], texts[2], texts[3], again));
+    EXPECT_EQ((std::vector<std::string>{g.address, g.title, g.page, g.kind}),
+              (std::vector<std::string>{texts[0], texts[1], texts[2], texts[3]}))
+        << field;
+  }
 }
 
 TEST_F(HandOffTest, BrowserDownloadNamesAndTheDownloaderButton) {

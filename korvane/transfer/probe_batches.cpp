@@ -37,6 +37,8 @@ std::optional<BatchKey> ParseBatchKey(std::string_view key) {
     return std::nullopt;
   std::string_view list = key.substr(eq + 1);
   for (std::size_t k = 0; k < out.count; ++k) {
+    // A count past the addresses listed is no key this program formed (and could be huge).
+    if (k > 0 && list.empty()) return std::nullopt;
     auto sep = list.find(FieldSeparator);
     out.addresses.emplace_back(list.substr(0, sep));
     list = sep == std::string_view::npos ? std::string_view() : list.substr(sep + FieldSeparator.size());

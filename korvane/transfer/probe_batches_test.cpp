@@ -49,5 +49,15 @@ TEST(ProbeBatches, KeyText) {
   EXPECT_FALSE(ParseBatchKey("1=2,a"));
 }
 
+TEST(ProbeBatches, AKeyNamingMoreAddressesThanItListsIsRefused) {
+  const std::string sep(FieldSeparator);
+  // Found by fuzzing: the count was trusted, so this one filled memory with empty addresses.
+  EXPECT_FALSE(ParseBatchKey("1,18446744073709551615=http://m.test/1" + sep));
+  EXPECT_FALSE(ParseBatchKey("0,3=a" + sep + "b" + sep));
+  auto key = ParseBatchKey("0,2=a" + sep + "b");  // the last address may lack its separator
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->addresses, (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -75,6 +75,16 @@ class SingleInstanceTest : public QObject {
     QCOMPARE(opened.size(), std::size_t(1));
   }
 
+  void aStartWithNoAddressHasTheOwnerOpenItsHomePage() {
+    TestFolder dir;
+    const QString path = QString::fromStdString(dir / "k.socket");
+    std::vector<std::string> opened;
+    SingleInstance owner(path);
+    QVERIFY(owner.Listen([&opened](const std::string& a) { opened.push_back(a); }));
+    QCOMPARE(WhileServing([&] { return SingleInstance(path).OfferAddress("", 10000); }), Offer::Taken);
+    QCOMPARE(opened, std::vector<std::string>{""});
+  }
+
   void aSocketThatAnswersIsNeverTakenOver() {
     TestFolder dir;
     const QString path = QString::fromStdString(dir / "k.socket");
