@@ -39,6 +39,8 @@ const Command kCommands[] = {
     {"capture", korvane::cli::CmdCapture,
      "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
     {"sniff", korvane::cli::CmdSniff, "sniff (--pcap FILE | --live [--seconds N]) [--request-only] [--state-dir DIR]"},
+    {"stream", korvane::cli::CmdStream,
+     "stream [--resolve HOST:PORT:ADDRESS]... ADDRESS [--save INDEX --to FILE]"},
 };
 
 void PrintUsage(std::FILE* out) {
