@@ -56,7 +56,9 @@ class StreamCliTest : public CliFolderTest {
     return p;
   }
 
-  testing::NginxServer server;
+  // The content types players are served with, so probes see them.
+  testing::NginxServer server{
+      "types { application/vnd.apple.mpegurl m3u8; application/dash+xml mpd; video/mp2t ts; }"};
 };
 
 TEST_F(StreamCliTest, ListsVariantsBestFirst) {
@@ -78,6 +80,15 @@ TEST_F(StreamCliTest, ListsVariantsBestFirst) {
     EXPECT_EQ(r.rc, c.rc) << c.path << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.path;
   }
+}
+
+TEST_F(StreamCliTest, ProbeNamesManifestKindsByContentType) {
+  for (const char* f : {"mim.txt", "sgn.txt"}) fs::copy_file(fs::path(KORVANE_PROGRAM_DIR) / f, dir / f);
+  const std::string m3u8 = Url("/hls_ts/master.m3u8"), mpd = Url("/dash_base/manifest.mpd");
+  auto r = Cli("probe", {"--resolve", server.ResolveEntry("media.test"), m3u8, mpd});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, m3u8 + "\t-\t220\tm3u8\n" + mpd + "\t-\t" +
+                       std::to_string(fs::file_size(server.Root() + "dash_base/manifest.mpd")) + "\tmpd\n");
 }
 
 TEST_F(StreamCliTest, SavedFilesPlayForTheClipsLength) {
