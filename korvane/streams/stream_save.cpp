@@ -97,12 +97,15 @@ class TrackFetcher {
       int running = 0;
       curl_multi_perform(multi_, &running);
       int left = 0;
+      bool finished = false;
       while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
+        finished = true;
         if (!Finished(msg->easy_handle, msg->data.result, error)) ok = false;
       }
       if (ok && !Flush(error)) ok = false;
-      if (ok && running > 0) curl_multi_poll(multi_, nullptr, 0, 500, nullptr);
+      // A freed handle starts the next segment at once rather than after the others' next bytes.
+      if (ok && running > 0 && !finished) curl_multi_poll(multi_, nullptr, 0, 500, nullptr);
     }
     for (auto& [handle, job] : busy_) curl_multi_remove_handle(multi_, handle);
     busy_.clear();
