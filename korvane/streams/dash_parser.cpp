@@ -1,6 +1,7 @@
 #include "korvane/streams/dash_parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -54,6 +55,40 @@ bool Resolve(const std::string& base, std::string_view relative, std::string& ou
   return !out.empty();
 }
 
+// A plain relative path (no scheme, query, dot segments or escapes) joins the base's folder as
+// it is, so a template's many addresses need not each go through the full resolver.
+bool IsPlainRelativePath(std::string_view a) {
+  if (a.empty() || a.front() == '/') return false;
+  for (char c : a)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '.' ||
+          c == '~'))
+      return false;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t end = a.find('/', i);
+    if (end == std::string_view::npos) end = a.size();
+    const std::string_view part = a.substr(i, end - i);
+    if (part == "." || part == "..") return false;
+    i = end + 1;
+  }
+  return true;
+}
+
+bool ResolveSegment(const std::string& base, std::string& folder, std::string_view relative, std::string& out,
+                    std::string& error) {
+  if (IsPlainRelativePath(relative)) {
+    if (folder.empty()) {
+      folder = ResolveLocation(base, "x");
+      if (!folder.empty()) folder.pop_back();
+    }
+    if (!folder.empty()) {
+      out = folder;
+      out += relative;
+      return true;
+    }
+  }
+  return Resolve(base, relative, out, error);
+}
+
 std::string BaseOf(const pugi::xml_node& n, const std::string& parentBase, std::string& error, bool& ok) {
   const pugi::xml_node b = Child(n, "BaseURL");
   if (!b) return parentBase;
@@ -87,16 +122,19 @@ struct RepresentationInfo {
   Track track;
 };
 
-bool TooMany(std::size_t have, std::int64_t more, std::string& error) {
-  if (more < 0 || static_cast<std::uint64_t>(have) + static_cast<std::uint64_t>(more) > MaxSegments) {
-    error = "more than " + std::to_string(MaxSegments) + " segments";
+// Counted before any address is made, against the track's limit and what the stream has left.
+bool TooMany(std::size_t have, std::int64_t more, std::string& error, std::size_t streamLeft) {
+  if (more < 0 || static_cast<std::uint64_t>(have) + static_cast<std::uint64_t>(more) > MaxSegments ||
+      static_cast<std::uint64_t>(more) > streamLeft) {
+    error = "more than " + std::to_string(MaxSegments) + " segments in a Representation or " +
+            std::to_string(MaxStreamSegments) + " in the MPD";
     return true;
   }
   return false;
 }
 
-bool AddTemplateSegments(const TemplateLevels& tl, const RepresentationInfo& rep, const std::string& base,
-                         double periodSeconds, Track& track, std::string& error) {
+bool AddTemplateSegments(std::size_t streamLeft, const TemplateLevels& tl, const RepresentationInfo& rep,
+                         const std::string& base, double periodSeconds, Track& track, std::string& error) {
   const char* media = tl.Get("media");
   if (!media) {
     error = "SegmentTemplate without a media address";
@@ -113,10 +151,11 @@ bool AddTemplateSegments(const TemplateLevels& tl, const RepresentationInfo& rep
     track.init = s;
     track.fragmentedMp4 = true;
   }
+  std::string folder;
   auto add = [&](std::int64_t number, std::int64_t time, std::int64_t d) {
     auto a = ExpandSegmentTemplate(media, rep.id, number, time, rep.bandwidth, error);
     Segment s;
-    if (!a || !Resolve(base, *a, s.address, error)) return false;
+    if (!a || !ResolveSegment(base, folder, *a, s.address, error)) return false;
     s.seconds = static_cast<double>(d) / static_cast<double>(timescale);
     track.segments.push_back(std::move(s));
     return true;
@@ -144,7 +183,7 @@ bool AddTemplateSegments(const TemplateLevels& tl, const RepresentationInfo& rep
         const double left = std::ceil((periodEnd - static_cast<double>(time)) / static_cast<double>(d));
         r = left > 1e9 ? 1000000000 : std::max<std::int64_t>(0, static_cast<std::int64_t>(left) - 1);
       }
-      if (r > 1000000000 || TooMany(track.segments.size(), total + r + 1, error)) {
+      if (r > 1000000000 || TooMany(track.segments.size(), total + r + 1, error, streamLeft)) {
         error = "more than " + std::to_string(MaxSegments) + " segments";
         return false;
       }
@@ -164,7 +203,7 @@ bool AddTemplateSegments(const TemplateLevels& tl, const RepresentationInfo& rep
   const double count =
       std::ceil(periodSeconds * static_cast<double>(timescale) / static_cast<double>(duration) - 1e-9);
   if (count > static_cast<double>(MaxSegments) ||
-      TooMany(track.segments.size(), static_cast<std::int64_t>(count), error)) {
+      TooMany(track.segments.size(), static_cast<std::int64_t>(count), error, streamLeft)) {
     error = "more than " + std::to_string(MaxSegments) + " segments";
     return false;
   }
@@ -173,7 +212,8 @@ bool AddTemplateSegments(const TemplateLevels& tl, const RepresentationInfo& rep
   return true;
 }
 
-bool AddListSegments(const pugi::xml_node& list, const std::string& base, Track& track, std::string& error) {
+bool AddListSegments(std::size_t streamLeft, const pugi::xml_node& list, const std::string& base,
+                     Track& track, std::string& error) {
   std::int64_t timescale = std::max<std::int64_t>(1, IntAttribute(list, "timescale", 1));
   const std::int64_t duration = IntAttribute(list, "duration", 0);
   if (auto init = Child(list, "Initialization"); init && !track.init) {
@@ -188,7 +228,7 @@ bool AddListSegments(const pugi::xml_node& list, const std::string& base, Track&
   }
   for (auto u : list.children()) {
     if (u.type() != pugi::node_element || LocalName(u) != "SegmentURL") continue;
-    if (TooMany(track.segments.size(), 1, error)) return false;
+    if (TooMany(track.segments.size(), 1, error, streamLeft--)) return false;
     Segment s;
     if (!Resolve(base, u.attribute("media").value(), s.address, error)) return false;
     if (auto r = u.attribute("mediaRange"); r && !ParseRange(r.value(), s.rangeStart, s.rangeLength)) {
@@ -353,6 +393,7 @@ std::optional<Manifest> ParseDashManifest(std::string_view text, const std::stri
   std::vector<RepresentationInfo> reps;
   std::map<std::string, std::size_t> repIndex;
   double periodStart = 0;
+  std::size_t streamSegments = 0;
   for (std::size_t p = 0; p < periods.size(); ++p) {
     const pugi::xml_node period = periods[p];
     if (auto s = ParseIsoDuration(period.attribute("start").value())) periodStart = *s;
@@ -399,19 +440,30 @@ std::optional<Manifest> ParseDashManifest(std::string_view text, const std::stri
         for (const auto& n :
              {Child(period, "SegmentTemplate"), Child(set, "SegmentTemplate"), Child(rep, "SegmentTemplate")})
           if (n) tl.levels.push_back(n);
+        const std::size_t before = track.segments.size();
         const pugi::xml_node list =
             Child(rep, "SegmentList") ? Child(rep, "SegmentList") : Child(set, "SegmentList");
         if (!tl.levels.empty()) {
-          if (!AddTemplateSegments(tl, info, repBase, seconds, track, error)) return std::nullopt;
+          if (!AddTemplateSegments(MaxStreamSegments - streamSegments, tl, info, repBase, seconds, track,
+                                   error))
+            return std::nullopt;
         } else if (list) {
-          if (!AddListSegments(list, repBase, track, error)) return std::nullopt;
+          if (!AddListSegments(MaxStreamSegments - streamSegments, list, repBase, track, error))
+            return std::nullopt;
         } else {
           // SegmentBase or nothing: the Representation is one file.
-          if (TooMany(track.segments.size(), 1, error)) return std::nullopt;
+          if (TooMany(track.segments.size(), 1, error, MaxStreamSegments - streamSegments))
+            return std::nullopt;
           Segment s;
           s.address = repBase;
           s.seconds = seconds;
           track.segments.push_back(std::move(s));
+        }
+        streamSegments += track.segments.size() - before;
+        if (streamSegments > MaxStreamSegments || reps.size() > MaxVariants * 2) {
+          error = "the MPD names more than " + std::to_string(MaxStreamSegments) + " segments or " +
+                  std::to_string(MaxVariants * 2) + " Representations";
+          return std::nullopt;
         }
       }
     }

@@ -153,6 +153,11 @@ TEST(DashParser, ProtectionLiveAndMissingAttributes) {
 TEST(DashParser, RefusesHostileManifests) {
   const std::string video = "<AdaptationSet mimeType=\"video/mp4\"><Representation id=\"v\" bandwidth=\"1\">";
   const std::string end = "</Representation></AdaptationSet>";
+  // Each within the per-track limit, together past the stream's.
+  std::string manyReps =
+      "<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate media=\"$Number$\" duration=\"1\"/>";
+  for (int k = 0; k < 11; ++k) manyReps += "<Representation id=\"r" + std::to_string(k) + "\"/>";
+  manyReps += "</AdaptationSet>";
   struct Case {
     const char* name;
     std::string text;
@@ -178,6 +183,7 @@ TEST(DashParser, RefusesHostileManifests) {
       {"wide number", Mpd(video + "<SegmentTemplate media=\"$Number%020d$\" duration=\"1\"/>" + end)},
       {"template without duration", Mpd(video + "<SegmentTemplate media=\"$Number$\"/>" + end)},
       {"too large", std::string(MaxManifestBytes + 1, ' ')},
+      {"millions over many Representations", Mpd(manyReps, "mediaPresentationDuration=\"PT99999S\"")},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -198,6 +204,35 @@ TEST(DashParser, ReadsNoDtdOrExternalEntity) {
   const std::string& a = m.variants[0].main.segments[0].address;
   EXPECT_EQ(a.find("injected"), std::string::npos) << a;
   EXPECT_TRUE(a.starts_with("https://cdn.test/v/")) << a;
+}
+
+}  // namespace
+}  // namespace korvane::streams
+
+namespace korvane::streams {
+namespace {
+
+TEST(DashParser, TemplateAddressesResolveLikeAnyOther) {
+  struct Case {
+    const char* media;
+    const char* first;
+  } cases[] = {
+      {"s/$Number$.m4s", "https://cdn.test/v/s/1.m4s"},
+      {"../up/$Number$.m4s", "https://cdn.test/up/1.m4s"},
+      {"./$Number$.m4s", "https://cdn.test/v/1.m4s"},
+      {"/root/$Number$.m4s", "https://cdn.test/root/1.m4s"},
+      {"$Number$.m4s?sig=a%2Fb", "https://cdn.test/v/1.m4s?sig=a%2Fb"},
+      {"https://other.test/$Number$.m4s", "https://other.test/1.m4s"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto m =
+        ParseDashManifest(Mpd(std::string("<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate media=\"") +
+                              c.media + "\" duration=\"5\"/><Representation id=\"v\"/></AdaptationSet>"),
+                          kAddress + "?token=9", error);
+    ASSERT_TRUE(m) << c.media << ": " << error;
+    EXPECT_EQ(m->variants[0].main.segments[0].address, c.first) << c.media;
+  }
 }
 
 }  // namespace

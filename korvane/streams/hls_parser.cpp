@@ -272,6 +272,10 @@ std::optional<Manifest> ParseMaster(const std::vector<std::string_view>& lines, 
         v.audioAddress = chosen->address;
         v.language = chosen->language;
       }
+      if (m.variants.size() == MaxVariants) {
+        error = "more than " + std::to_string(MaxVariants) + " variants";
+        return std::nullopt;
+      }
       m.variants.push_back(std::move(v));
       pending.reset();
     }

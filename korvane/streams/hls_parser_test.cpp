@@ -101,6 +101,8 @@ TEST(HlsParser, MasterJoinsTheDefaultAudioRendition) {
 TEST(HlsParser, RefusesHostilePlaylists) {
   std::string many = "#EXTM3U\n";
   for (std::size_t k = 0; k <= MaxSegments; ++k) many += "#EXTINF:1,\ns.ts\n";
+  std::string variants = "#EXTM3U\n";
+  for (std::size_t k = 0; k <= MaxVariants; ++k) variants += "#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n";
   struct Case {
     const char* name;
     std::string text;
@@ -118,6 +120,7 @@ TEST(HlsParser, RefusesHostilePlaylists) {
       {"too large", "#EXTM3U\n" + std::string(MaxManifestBytes, '#'), false},
       {"master as a variant's playlist", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nother.m3u8\n", true},
       {"master without variants", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n", false},
+      {"too many variants", variants, false},
   };
   for (const auto& c : cases) {
     std::string error;

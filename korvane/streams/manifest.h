@@ -14,6 +14,9 @@ namespace korvane::streams {
 inline constexpr std::size_t MaxManifestBytes = 8u << 20;
 inline constexpr std::size_t MaxSegments = 100000;
 inline constexpr int MaxTemplateWidth = 10;
+// Per track the limit above; these bound a whole stream, whose variants each have tracks.
+inline constexpr std::size_t MaxVariants = 100;
+inline constexpr std::size_t MaxStreamSegments = 1000000;
 
 struct Segment {
   std::string address;

@@ -106,12 +106,18 @@ std::optional<std::vector<Variant>> LoadStream(const std::string& address, const
   if (manifest->master) {
     // Renditions are often shared by several variants: fetch each playlist once.
     std::map<std::string, Track> tracks;
+    std::size_t streamSegments = 0;
     auto track = [&](const std::string& playlist) -> const Track* {
       if (auto it = tracks.find(playlist); it != tracks.end()) return &it->second;
       auto media = FetchManifest(playlist, context, error);
       if (!media) return nullptr;
       auto parsed = ParseHlsMediaPlaylist(media->body, media->finalAddress, error);
       if (!parsed) return nullptr;
+      streamSegments += parsed->segments.size();
+      if (streamSegments > MaxStreamSegments) {
+        error = "the stream names more than " + std::to_string(MaxStreamSegments) + " segments";
+        return nullptr;
+      }
       return &tracks.emplace(playlist, std::move(*parsed)).first->second;
     };
     for (auto& v : manifest->variants) {
