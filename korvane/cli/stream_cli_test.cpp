@@ -71,6 +71,7 @@ TEST_F(StreamCliTest, ListsVariantsBestFirst) {
        "1\tm3u8\t160x120 110 kbit/s ~\t55000\t4\n"
        "2\tm3u8\t96x72 60 kbit/s ~\t30000\t4\n"},
       {"/hls_fmp4/index.m3u8", 0, "1\tm3u8\t\t\t4\n"},
+      {"/hls_audio/master.m3u8", 0, "1\tm3u8\t160x120 90 kbit/s en ~\t45000\t4\n"},
       {"/dash_timeline/manifest.mpd", 0, "1\tmpd\t160x120 92 kbit/s ~\t45941\t4\n"},
       {"/dash_base/manifest.mpd", 0, "1\tmpd\t160x120 90 kbit/s ~\t45000\t1\n"},
       {"/live/index.m3u8", 1, "1\tm3u8\tlive\t\t0\n"},
@@ -100,6 +101,7 @@ TEST_F(StreamCliTest, SavedFilesPlayForTheClipsLength) {
   } cases[] = {
       {"/hls_ts/master.m3u8", "2", "lo.ts", "video audio"},
       {"/hls_fmp4/index.m3u8", "1", "fmp4.mp4", "video audio"},
+      {"/hls_audio/master.m3u8", "1", "rendition.mp4", "video audio"},
       {"/hls_aes/index.m3u8", "1", "aes.ts", "video audio"},
       {"/dash_timeline/manifest.mpd", "1", "dash.mp4", "video audio"},
       {"/dash_base/manifest.mpd", "1", "base.mp4", "video audio"},

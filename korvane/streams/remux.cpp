@@ -3,6 +3,8 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "korvane/streams/stream_save.h"
@@ -118,12 +120,22 @@ bool RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile,
     return false;
   }
   for (auto& s : sources) s.Next();
+  // Both inputs start where the player's timeline put them (1.4 s for ffmpeg's TS); the file
+  // starts at 0, with the two kept in step.
+  std::int64_t startUs = INT64_MAX;
+  for (auto& s : sources)
+    if (s.pending) startUs = std::min(startUs, s.Time());
+  if (startUs == INT64_MAX) startUs = 0;
   while (true) {
     Source* pick = nullptr;
     for (auto& s : sources)
       if (s.pending && (!pick || s.Time() < pick->Time())) pick = &s;
     if (!pick) break;
     AVPacket* p = pick->packet.get();
+    const std::int64_t shift =
+        av_rescale_q(startUs, AV_TIME_BASE_Q, pick->input->streams[pick->stream]->time_base);
+    if (p->pts != AV_NOPTS_VALUE) p->pts -= shift;
+    if (p->dts != AV_NOPTS_VALUE) p->dts -= shift;
     av_packet_rescale_ts(p, pick->input->streams[pick->stream]->time_base, pick->out->time_base);
     p->stream_index = pick->out->index;
     p->pos = -1;
