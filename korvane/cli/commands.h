@@ -16,4 +16,5 @@ int CmdChoose(int argc, char** argv);
 int CmdSettings(int argc, char** argv);
 int CmdFetch(int argc, char** argv);
 int CmdUpdate(int argc, char** argv);
+int CmdStream(int argc, char** argv);
 }  // namespace korvane::cli

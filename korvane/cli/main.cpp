@@ -50,6 +50,8 @@ const Command kCommands[] = {
      "fetch --links FILE --row N [--into DIR] [--state-dir DIR]  (prints saved<TAB>PATH<TAB>BYTES or "
      "failed<TAB>REASON; exit 0 saved, 2 no such entry, 3 failed)"},
     {"update", korvane::cli::CmdUpdate, "update [--page FILE] [--yes|--no] [--at STAMP] [--state-dir DIR]"},
+    {"stream", korvane::cli::CmdStream,
+     "stream [--resolve HOST:PORT:ADDRESS]... ADDRESS [--save INDEX --to FILE]"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,0 +1,41 @@
+#pragma once
+// Fetching a stream's manifests the way the page's player does: its user agent, the page as
+// referrer, the cookies of each request's host.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvane/streams/manifest.h"
+#include "korvane/transfer/http_client.h"
+
+namespace korvane::streams {
+
+struct FetchContext {
+  HttpOptions http;
+  std::string userAgent;  // empty: the program's own
+  std::string referrer;
+  // The Cookie header value for one request's address (the caller picks the host's cookies,
+  // Secure ones only over https); empty or unset for none.
+  std::function<std::string(const std::string& address)> cookies;
+};
+
+// Sets the context's request fields for `address` on a handle, redirects followed over http(s).
+void ApplyStreamRequest(CurlHandle& handle, const std::string& address, const FetchContext& context);
+
+struct FetchedManifest {
+  std::string body;
+  std::string finalAddress;  // after redirects: relative addresses resolve against it
+  std::string contentType;
+};
+
+// A 200 answer of at most MaxManifestBytes; nothing, with the reason, otherwise.
+std::optional<FetchedManifest> FetchManifest(const std::string& address, const FetchContext& context,
+                                             std::string& error);
+
+// The manifest at `address` parsed, every HLS variant's media playlists (and its joined audio
+// rendition's) fetched, the variants in listing order.
+std::optional<std::vector<Variant>> LoadStream(const std::string& address, const FetchContext& context,
+                                               std::string& error);
+
+}  // namespace korvane::streams
