@@ -1,0 +1,182 @@
+#include "korvane/streams/stream_detection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "common/text.h"
+
+namespace korvane::streams {
+
+namespace {
+
+struct UrlParts {
+  std::string scheme, host, path;
+  long port = 0;
+};
+
+std::optional<UrlParts> SplitUrl(std::string_view address) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, std::string(address).c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
+  auto part = [&u](CURLUPart which, unsigned flags = 0) -> std::optional<std::string> {
+    char* text = nullptr;
+    if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK) return std::nullopt;
+    std::string out(text);
+    curl_free(text);
+    return out;
+  };
+  UrlParts parts;
+  auto scheme = part(CURLUPART_SCHEME), host = part(CURLUPART_HOST), path = part(CURLUPART_PATH);
+  auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !path) return std::nullopt;
+  parts.scheme = AsciiLowerCase(*scheme);
+  parts.host = AsciiLowerCase(*host);
+  parts.path = *path;
+  parts.port = port ? std::stol(*port) : 0;
+  return parts;
+}
+
+std::string_view PathOf(std::string_view address) {
+  address = address.substr(0, address.find_first_of("?#"));
+  const auto scheme = address.find("://");
+  if (scheme == std::string_view::npos) return address;
+  const auto slash = address.find('/', scheme + 3);
+  return slash == std::string_view::npos ? std::string_view{} : address.substr(slash);
+}
+
+bool DomainMatches(const std::string& host, const BrowserCookie& cookie) {
+  std::string domain = AsciiLowerCase(cookie.domain);
+  if (domain.starts_with('.')) domain.erase(0, 1);
+  if (domain.empty()) return false;
+  if (host == domain) return true;
+  return !cookie.hostOnly && host.size() > domain.size() && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
+bool PathMatches(const std::string& requestPath, const std::string& cookiePath) {
+  if (cookiePath.empty() || cookiePath == "/") return true;
+  if (!requestPath.starts_with(cookiePath)) return false;
+  return requestPath.size() == cookiePath.size() || cookiePath.ends_with('/') ||
+         requestPath[cookiePath.size()] == '/';
+}
+
+}  // namespace
+
+std::string StreamKindOfAddress(std::string_view address) {
+  const std::string path = AsciiLowerCase(PathOf(address));
+  if (path.ends_with(".m3u8")) return "m3u8";
+  if (path.ends_with(".mpd")) return "mpd";
+  return {};
+}
+
+std::string StreamKindOfContentType(std::string_view contentType) {
+  const std::string type = AsciiLowerCase(TrimmedWhitespace(contentType.substr(0, contentType.find(';'))));
+  if (type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" || type == "audio/mpegurl")
+    return "m3u8";
+  if (type == "application/dash+xml") return "mpd";
+  return {};
+}
+
+std::string StreamAddressKey(std::string_view address) {
+  address = address.substr(0, address.find('#'));
+  const auto parts = SplitUrl(address);
+  if (!parts) return std::string(address);
+  const bool defaultPort = (parts->scheme == "http" && parts->port == 80) ||
+                           (parts->scheme == "https" && parts->port == 443) || parts->port == 0;
+  std::string key = parts->scheme + "://" + parts->host;
+  if (!defaultPort) key += ":" + std::to_string(parts->port);
+  const auto query = address.find('?');
+  key += parts->path;
+  if (query != std::string_view::npos) key += address.substr(query);
+  return key;
+}
+
+void WindowStreams::Forget() {
+  offered_.clear();
+  playlists_.clear();
+  segments_.clear();
+  variants_.clear();
+}
+
+bool WindowStreams::Offer(const std::string& address, const std::string& pageAddress) {
+  if (pageAddress != page_) {
+    Forget();
+    page_ = pageAddress;
+  }
+  const std::string key = StreamAddressKey(address);
+  if (playlists_.count(key) || segments_.count(key)) return false;
+  return offered_.insert(key).second;
+}
+
+StreamListing WindowStreams::Parsed(const std::string& address, const std::vector<Variant>& variants,
+                                    const std::vector<std::string>& listed) {
+  StreamListing listing;
+  const std::string key = StreamAddressKey(address);
+  // The player fetched a variant's playlist of a stream listed meanwhile.
+  if (playlists_.count(key)) return listing;
+  std::set<std::string> names;  // keys of what this stream fetches besides its segments
+  names.insert(key);
+  for (const Variant& v : variants) {
+    names.insert(StreamAddressKey(v.address));
+    if (!v.audioAddress.empty()) names.insert(StreamAddressKey(v.audioAddress));
+    for (const Track* track : {&v.main, v.audio ? &*v.audio : nullptr}) {
+      if (!track) continue;
+      if (track->init) segments_.insert(StreamAddressKey(track->init->address));
+      for (const Segment& s : track->segments) segments_.insert(StreamAddressKey(s.address));
+    }
+  }
+  // Entries of variants' playlists listed as streams of their own before their master.
+  std::set<std::string> absorbed;
+  for (const auto& [entry, variant] : variants_)
+    if (names.count(StreamAddressKey(entry))) absorbed.insert(entry);
+  for (const std::string& entry : absorbed) variants_.erase(entry);
+  playlists_.insert(names.begin(), names.end());
+  for (const std::string& entry : listed) {
+    const std::string entryKey = StreamAddressKey(entry);
+    if (absorbed.count(entry) || (segments_.count(entryKey) && !variants_.count(entry)))
+      listing.remove.push_back(entry);
+  }
+  for (const Variant& v : variants) {
+    VariantEntry entry = DescribeVariant(v);
+    if (variants_.emplace(entry.address, v).second) listing.add.push_back(std::move(entry));
+  }
+  return listing;
+}
+
+bool WindowStreams::IsSegment(std::string_view address) const {
+  return segments_.count(StreamAddressKey(address)) > 0;
+}
+
+const Variant* WindowStreams::VariantOf(std::string_view address) const {
+  const auto it = variants_.find(address);
+  return it == variants_.end() ? nullptr : &it->second;
+}
+
+std::string CookieHeaderFor(std::string_view address, const std::vector<BrowserCookie>& cookies,
+                            std::int64_t now) {
+  const auto parts = SplitUrl(address);
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return {};
+  std::vector<const BrowserCookie*> matching;
+  for (const BrowserCookie& c : cookies) {
+    if (c.secure && parts->scheme != "https") continue;
+    if (c.expiresAt != 0 && c.expiresAt <= now) continue;
+    if (!DomainMatches(parts->host, c) || !PathMatches(parts->path, c.path)) continue;
+    matching.push_back(&c);
+  }
+  std::stable_sort(matching.begin(), matching.end(), [](const BrowserCookie* a, const BrowserCookie* b) {
+    return a->path.size() > b->path.size();
+  });
+  std::string header;
+  for (const BrowserCookie* c : matching) {
+    // A name or value that could end the header or start another cookie is never sent.
+    if ((c->name + c->value).find_first_of(";\r\n") != std::string::npos) continue;
+    if (!header.empty()) header += "; ";
+    header += c->name + "=" + c->value;
+  }
+  return header;
+}
+
+}  // namespace korvane::streams
