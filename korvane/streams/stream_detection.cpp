@@ -72,14 +72,6 @@ std::string StreamKindOfAddress(std::string_view address) {
   return {};
 }
 
-std::string StreamKindOfContentType(std::string_view contentType) {
-  const std::string type = AsciiLowerCase(TrimmedWhitespace(contentType.substr(0, contentType.find(';'))));
-  if (type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" || type == "audio/mpegurl")
-    return "m3u8";
-  if (type == "application/dash+xml") return "mpd";
-  return {};
-}
-
 std::string StreamAddressKey(std::string_view address) {
   address = address.substr(0, address.find('#'));
   const auto parts = SplitUrl(address);

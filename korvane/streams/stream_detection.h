@@ -18,9 +18,6 @@ namespace korvane::streams {
 // ".mpd", any case; empty otherwise.
 std::string StreamKindOfAddress(std::string_view address);
 
-// "m3u8" or "mpd" for an HLS or DASH content type (parameters and case ignored); empty otherwise.
-std::string StreamKindOfContentType(std::string_view contentType);
-
 // The same resource however a report spells it: scheme and host lower case, the fragment gone,
 // the default port dropped.
 std::string StreamAddressKey(std::string_view address);

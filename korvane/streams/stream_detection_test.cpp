@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "korvane/transfer/request_check.h"
+
 namespace korvane::streams {
 namespace {
 
@@ -28,7 +30,7 @@ TEST(StreamDetection, KindOfContentType) {
       {"application/xml", ""},
       {"", ""},
   };
-  for (const auto& [type, kind] : cases) EXPECT_EQ(StreamKindOfContentType(type), kind) << type;
+  for (const auto& [type, kind] : cases) EXPECT_EQ(StreamContentTypeKind(type), kind) << type;
 }
 
 TEST(StreamDetection, AddressKeyJoinsSpellingsOfOneResource) {

@@ -61,4 +61,12 @@ std::optional<std::string> RequestCheck(std::string_view payload, const RequestC
   return std::string(host) + std::string(path);
 }
 
+std::string StreamContentTypeKind(std::string_view contentType) {
+  const std::string type = AsciiLowerCase(TrimmedWhitespace(contentType.substr(0, contentType.find(';'))));
+  if (type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" || type == "audio/mpegurl")
+    return "m3u8";
+  if (type == "application/dash+xml") return "mpd";
+  return {};
+}
+
 }  // namespace korvane

@@ -28,4 +28,8 @@ int RequestCheckRow(std::string_view host, std::string_view path, const RequestC
 // program's own downloader ("Dramlet") are never accepted.
 std::optional<std::string> RequestCheck(std::string_view payload, const RequestCheckHosts& hosts);
 
+// "m3u8" or "mpd" for an HLS or DASH manifest's content type (parameters and case ignored);
+// empty otherwise. Such answers name a stream, which the window lists by its variants.
+std::string StreamContentTypeKind(std::string_view contentType);
+
 }  // namespace korvane

@@ -146,6 +146,8 @@ void TrafficLists::ResponseStep(const TrafficPacket& packet) {
   };
   for (auto it = rows.begin(); it != rows.end(); ++it) {
     if (it->answerNumber != packet.seqText) continue;
+    if (settings_.streamSink && !StreamContentTypeKind(TrafficHeaderField(ContentTypeField, text)).empty())
+      settings_.streamSink("http://" + it->address);
     std::string kind = ContentTypeExt(text, settings_.mimLines);
     if (InMediaKindsText(kind)) {
       fill(*it, kind);

@@ -68,6 +68,9 @@ struct TrafficWatcherSettings {
   std::vector<std::string> mimLines;    // "mim.txt"
   std::vector<std::string> signatures;  // "sgn.txt"
   RequestCheckHosts hosts;
+  // A 200 answer with an HLS or DASH type: "http://" + host and path, on the UI thread, beside
+  // the steps above (which go on as before).
+  std::function<void(const std::string& address)> streamSink;
 };
 
 // A packet as the UI-thread steps see it (a copy: the capture buffer moves on).

@@ -282,5 +282,21 @@ TEST(SniffedReportQueueTest, OldestFirstAndOncePerPage) {
   EXPECT_FALSE(q.TakeOldest());
 }
 
+TEST_F(Watcher, StreamManifestAnswersGoToTheStreamSinkAndReportsStayAsTheyWere) {
+  std::vector<std::string> streams;
+  settings.streamSink = [&streams](const std::string& address) { streams.push_back(address); };
+  Make();
+  Feed(Tcp(Get("/live/index?x=1"), 1, 2));
+  Feed(Tcp(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegURL\r\nContent-Length: 40\r\n\r\n#EXTM3U",
+      2, 3));
+  Feed(Tcp(Get("/v.mpd"), 4, 5));
+  Feed(Tcp("HTTP/1.1 404 Not Found\r\nContent-Type: application/dash+xml\r\n\r\n<MPD/>", 5, 6));
+  Feed(Tcp(Get("/clip"), 7, 8));
+  Feed(Tcp("HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nContent-Length: 5\r\n\r\nFLV\x01x", 8, 9));
+  EXPECT_EQ(streams, std::vector<std::string>{"http://m.test/live/index?x=1"});
+  EXPECT_EQ(reports, (std::vector<SniffedReport>{{"http://m.test/clip", "5", "flv"}}));
+}
+
 }  // namespace
 }  // namespace korvane
