@@ -126,9 +126,12 @@ StreamListing WindowStreams::Parsed(const std::string& address, const std::vecto
     if (names.count(StreamAddressKey(entry))) absorbed.insert(entry);
   for (const std::string& entry : absorbed) variants_.erase(entry);
   playlists_.insert(names.begin(), names.end());
+  // Whatever else names the stream, its playlists or its segments (a probed manifest, a
+  // segment the watcher listed) gives way to the variants' entries.
   for (const std::string& entry : listed) {
     const std::string entryKey = StreamAddressKey(entry);
-    if (absorbed.count(entry) || (segments_.count(entryKey) && !variants_.count(entry)))
+    if (absorbed.count(entry) ||
+        (!variants_.count(entry) && (segments_.count(entryKey) || names.count(entryKey))))
       listing.remove.push_back(entry);
   }
   for (const Variant& v : variants) {

@@ -37,7 +37,8 @@ class WindowStreams {
   bool Offer(const std::string& address, const std::string& pageAddress);
   // The stream at `address` was parsed into `variants` (ordered). `listed`: the addresses of the
   // list's entries now. A stream that turns out to be a playlist of one already parsed adds
-  // nothing; a master parsed after its own variants' playlists takes their entries' places.
+  // nothing; a master parsed after its own variants' playlists takes their entries' places;
+  // entries of the manifest itself or of its segments go.
   StreamListing Parsed(const std::string& address, const std::vector<Variant>& variants,
                        const std::vector<std::string>& listed);
   // A segment of a parsed stream (never listed on its own).

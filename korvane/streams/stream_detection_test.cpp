@@ -70,13 +70,15 @@ TEST(WindowStreams, ParsedMasterListsVariantsAndDropsItsSegments) {
   const std::vector<Variant> variants = {
       HlsVariant("http://cdn.test/hi/i.m3u8", 720, {"http://cdn.test/hi/1.ts"}),
       HlsVariant("http://cdn.test/lo/i.m3u8", 360, {"http://cdn.test/lo/1.ts"})};
-  // A segment the watcher listed before the manifest was read goes; other entries stay.
-  const auto listing = streams.Parsed("http://cdn.test/m.m3u8", variants,
-                                      {"http://site.test/other.mp4", "http://cdn.test/hi/1.ts"});
+  // A segment the watcher listed before the manifest was read, and a probed entry of the manifest
+  // itself, go; other entries stay.
+  const auto listing =
+      streams.Parsed("http://cdn.test/m.m3u8", variants,
+                     {"http://site.test/other.mp4", "http://cdn.test/hi/1.ts", "http://cdn.test/m.m3u8"});
   ASSERT_EQ(listing.add.size(), 2u);
   EXPECT_EQ(listing.add[0].address, "http://cdn.test/hi/i.m3u8");
   EXPECT_EQ(listing.add[0].kind, "m3u8");
-  EXPECT_EQ(listing.remove, std::vector<std::string>{"http://cdn.test/hi/1.ts"});
+  EXPECT_EQ(listing.remove, (std::vector<std::string>{"http://cdn.test/hi/1.ts", "http://cdn.test/m.m3u8"}));
   EXPECT_TRUE(streams.IsSegment("http://CDN.test/lo/1.ts"));
   EXPECT_FALSE(streams.IsSegment("http://cdn.test/lo/2.ts"));
   ASSERT_NE(streams.VariantOf("http://cdn.test/lo/i.m3u8"), nullptr);
