@@ -43,6 +43,7 @@
 #include "korvane/shell/reporting_launcher.h"
 #include "korvane/shell/service_windows.h"
 #include "korvane/shell/shell.h"
+#include "korvane/shell/stream_host.h"
 #include "korvane/shell/traffic_watch_host.h"
 #include "korvane/shell/update_timer.h"
 #include "korvane/shell/window_geometry.h"
@@ -109,13 +110,17 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
   if (ini.ReadBool("mm", "mm33b", true)) links.Rule = IdentityRule::BySizeAndKind;
   ConnectBrowserEvents();
+  streams_ = std::make_unique<StreamHost>(*this, shell_);
   // The page's own requests are this window's alone: the profile is shared.
-  new PageRequestWatch(
+  auto* requests = new PageRequestWatch(
       shell_.Traffic().Hosts(),
       [this](const SniffedReport& r) {
-        if (host_) host_->OfferSniffed(r);
+        if (host_) OfferSniffed(r);
       },
       page_);
+  requests->onStream = [this](const std::string& address) {
+    if (streams_) streams_->Offer(address);
+  };
 
   // Pane, tool bars and menus.
   BuildPane();
@@ -164,6 +169,7 @@ MainWindow::~MainWindow() {
   // probes report to the list: they stop first.
   capture_.reset();
   paneController_.reset();
+  streams_.reset();  // its workers end before the list they add to
   host_.reset();
   popupCatcher_.reset();
 }
@@ -612,6 +618,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   hide();
   capture_->WindowClosing();
   e->accept();
+}
+
+void MainWindow::OfferSniffed(const SniffedReport& report) {
+  if (!streams::StreamKindOfAddress(report.address).empty() || report.kind == "m3u8" || report.kind == "mpd")
+    return streams_->Offer(report.address);
+  if (streams_->IsSegment(report.address)) return;
+  host_->OfferSniffed(report);
 }
 
 }  // namespace korvane::shell

@@ -12,6 +12,7 @@
 #include "korvane/shell/core/interface_texts.h"
 #include "korvane/shell/core/navigation_rules.h"
 #include "korvane/shell/window_commands.h"
+#include "korvane/transfer/traffic_watcher.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,7 @@ class PageBrowser;
 class PaneController;
 class ReportingLauncher;
 class Shell;
+class StreamHost;
 class WindowGeometry;
 
 class MainWindow : public QMainWindow, private LinkListView {
@@ -54,6 +56,9 @@ class MainWindow : public QMainWindow, private LinkListView {
   const std::string& CurrentPageAddress() const;
   QString EmptyPanePage() const { return emptyPane_; }
   PaneController& Pane() { return *paneController_; }
+  StreamHost& Streams() { return *streams_; }
+  // A traffic report: a stream goes to the streams, a stream's segment nowhere, media to the list.
+  void OfferSniffed(const SniffedReport& report);
   QLineEdit* AddressBox() const;
   AddressBar& Addresses() const { return *addressBar_; }
   void Navigate(const std::string& navigationAddress);
@@ -138,6 +143,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   std::unique_ptr<AnalysisHost> host_;
   std::unique_ptr<WindowCommands> commands_;
   std::unique_ptr<PaneController> paneController_;
+  std::unique_ptr<StreamHost> streams_;
   std::unique_ptr<CaptureWindow> capture_;
   AddressBar* addressBar_ = nullptr;
   WindowGeometry* geometry_ = nullptr;

@@ -20,6 +20,7 @@
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
+#include "korvane/shell/stream_host.h"
 
 namespace korvane::shell {
 namespace {
@@ -81,7 +82,9 @@ PaneController::PaneController(MainWindow& window, Shell& shell, LinksPane& pane
   ProbeSettings settings;
   settings.tables.mimLines = shell_.MimeTable();
   settings.tables.signatureLines = shell_.SignatureTable();
-  prober_ = std::make_unique<Prober>(probeTarget_, list_.Generation(), ui_, std::move(settings));
+  streamProbes_ = std::make_unique<StreamProbeTarget>(
+      probeTarget_, [this](const std::string& address) { window_.Streams().Offer(address); });
+  prober_ = std::make_unique<Prober>(*streamProbes_, list_.Generation(), ui_, std::move(settings));
 
   connect(&pane_, &LinksPane::Clicked, this, &PaneController::PaneClicked);
   connect(&pane_, &LinksPane::MenuRequested, this, &PaneController::OpenPaneMenu);
@@ -143,6 +146,8 @@ void PaneController::PaneClicked(int row, const QString& href) {
   if (row >= 0 && (static_cast<std::size_t>(row) >= list_.ShownLinks.size() ||
                    list_.ShownLinks[static_cast<std::size_t>(row)].Address != address))
     return;
+  // A stream's variant is saved here whatever the downloader setting: no downloader joins segments.
+  if (row >= 0 && window_.Streams().Save(address)) return;
   OpenPaneLink(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
 }
 

@@ -89,6 +89,7 @@ class PaneController : public QObject {
   LinkList& list_;
   QtUiThread ui_;
   LinkListProbeTarget probeTarget_;
+  std::unique_ptr<ProbeTarget> streamProbes_;  // probeTarget_, telling the streams of manifests
   std::unique_ptr<Prober> prober_;
   std::mt19937 random_;
   QPointer<QMenu> paneMenu_;

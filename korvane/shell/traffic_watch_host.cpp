@@ -13,6 +13,8 @@
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/shell.h"
+#include "korvane/shell/stream_host.h"
+#include "korvane/streams/stream_detection.h"
 #include "korvane/transfer/packet_source.h"
 
 namespace korvane::shell {
@@ -116,6 +118,9 @@ TrafficWatchHost::TrafficWatchHost(Shell& shell, const std::string& snifferPath)
   settings.mimLines = shell_.MimeTable();
   settings.signatures = shell_.SignatureTable();
   settings.hosts = hosts_;
+  settings.streamSink = [this](const std::string& address) {
+    for (MainWindow* w : shell_.Windows()) w->Streams().Offer(address);
+  };
   watcher_ = std::make_unique<TrafficWatcher>(std::move(settings), *ui_,
                                               [this](const SniffedReport& r) { HandOut(r); });
   if (!snifferPath.empty())
@@ -130,7 +135,7 @@ TrafficWatchHost::~TrafficWatchHost() {
 }
 
 void TrafficWatchHost::HandOut(const SniffedReport& report) {
-  for (MainWindow* w : shell_.Windows()) w->Host().OfferSniffed(report);
+  for (MainWindow* w : shell_.Windows()) w->OfferSniffed(report);
 }
 
 void TrafficWatchHost::SayOff(const std::string& line) {
@@ -152,6 +157,13 @@ PageRequestWatch::PageRequestWatch(RequestCheckHosts hosts, std::function<void(c
 }
 
 void PageRequestWatch::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  const QUrl& url = info.requestUrl();
+  if (onStream && info.requestMethod() == "GET" && (url.scheme() == "http" || url.scheme() == "https") &&
+      !streams::StreamKindOfAddress(url.toString(QUrl::FullyEncoded).toStdString()).empty()) {
+    QMetaObject::invokeMethod(
+        this, [this, address = url.toString(QUrl::FullyEncoded).toStdString()] { onStream(address); },
+        Qt::QueuedConnection);
+  }
   auto report = EngineRequestReport(info.requestMethod().toStdString(), info.requestUrl(), hosts_);
   if (!report) return;
   // The engine is mid-request here: the window hears of it afterwards.

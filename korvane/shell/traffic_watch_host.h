@@ -72,6 +72,9 @@ class PageRequestWatch : public QWebEngineUrlRequestInterceptor {
   PageRequestWatch(RequestCheckHosts hosts, std::function<void(const SniffedReport&)> report,
                    QWebEnginePage* page);
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+  // A GET of an HLS or DASH manifest (by its path), heard on the UI thread. Set before the page
+  // loads: the engine's thread reads it.
+  std::function<void(const std::string& address)> onStream;
 
  private:
   RequestCheckHosts hosts_;
