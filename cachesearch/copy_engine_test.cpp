@@ -154,8 +154,8 @@ TEST_F(Copy, TheSourceItselfIsNeverATarget) {
 
 // Kernel calls that pass through to the system until their turn to fail comes.
 struct ScriptedCalls {
-  int rangeFailsAt = 0;     // 1-based call of copy_file_range that fails, 0 never
-  int rangeError = 0;       // its errno, or 0 to return 0 ("nothing copied")
+  int rangeFailsAt = 0;  // 1-based call of copy_file_range that fails, 0 never
+  int rangeError = 0;    // its errno, or 0 to return 0 ("nothing copied")
   int sendFailsAt = 0;
   int sendError = 0;
   int rangeCalls = 0, sendCalls = 0;
