@@ -27,11 +27,15 @@ seconds() {
   awk -v s="$s" -v e="$e" 'BEGIN { print e - s }'
 }
 smaller() { awk -v t="$1" -v b="$2" 'BEGIN { print (b == "" || t < b) ? t : b }'; }
-# Two commands in turn, three rounds: "best-of-the-first best-of-the-second", in seconds.
+# Two commands in turn, three rounds: "best-of-the-first best-of-the-second", in seconds. With
+# SETTLE set, the file system's dirty pages are written out before each (untimed), so that
+# neither copy pays for the writeback of the one before it.
 side_by_side() {
   local a= b=
   for _ in 1 2 3; do
+    [ -n "${SETTLE:-}" ] && sync -f "$work"
     a=$(smaller "$(seconds "$1")" "$a")
+    [ -n "${SETTLE:-}" ] && sync -f "$work"
     b=$(smaller "$(seconds "$2")" "$b")
   done
   echo "$a $b"
@@ -70,7 +74,7 @@ mkdir -p "$work/cache" "$work/out"
 head -c 1073741824 /dev/urandom >"$work/cache/0123456789abcdef_0"
 save_ours() { rm -f "$work/out/ours"; "$cli" cache save --folder "$work/cache" --size 1073741824 --to "$work/out/ours"; }
 save_cp() { rm -f "$work/out/cp"; cp --reflink=never "$work/cache/0123456789abcdef_0" "$work/out/cp"; }
-read -r t_save t_cp < <(side_by_side save_ours save_cp)
+read -r t_save t_cp < <(SETTLE=1 side_by_side save_ours save_cp)
 cmp "$work/cache/0123456789abcdef_0" "$work/out/ours" || { echo "saved copy differs" >&2; exit 1; }
 printf 'cache save, 1 GiB: korvane-cli %.3f s, cp --reflink=never %.3f s, ratio %.3f\n' \
   "$t_save" "$t_cp" "$(ratio "$t_save" "$t_cp")"
