@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstring>
 
 #include "cachesearch/cache_walk.h"
 #include "common/text.h"
@@ -47,24 +46,6 @@ std::int64_t SizeValue(const std::string& text) {
 }
 
 }  // namespace
-
-std::string CleanFileName(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("\"*/:<>?\\|", c) != nullptr) continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
-std::string FitFileName(std::string_view stem, std::string_view ext) {
-  if (stem.size() + ext.size() <= kMaxFileNameBytes) return std::string(stem) + std::string(ext);
-  std::size_t room = ext.size() < kMaxFileNameBytes ? kMaxFileNameBytes - ext.size() : 0;
-  // Back off to the first byte of a UTF-8 character.
-  while (room > 0 && (static_cast<unsigned char>(stem[room]) & 0xC0) == 0x80) --room;
-  return std::string(stem.substr(0, room)) + std::string(ext);
-}
 
 std::string NumberedPath(std::string_view path, int n) {
   const std::size_t slash = path.find_last_of('/');

@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "cachesearch/find_by_size.h"
+#include "common/file_names.h"
 
 namespace cachesearch {
 
-// text without the characters file names may not hold: " * / : < > ? \ | and the control
-// characters (a line break in a title would split the CR LF target list).
-std::string CleanFileName(std::string_view text);
-
-// The longest name a file system here takes, in bytes.
-inline constexpr std::size_t kMaxFileNameBytes = 255;
-
-// stem + ext, the stem cut at a character boundary so that the whole fits kMaxFileNameBytes.
-std::string FitFileName(std::string_view stem, std::string_view ext);
+// Shared with the other programs' file naming.
+using korvane::CleanFileName;
+using korvane::FitFileName;
+using korvane::kMaxFileNameBytes;
 
 // path with " (n)" before the extension of its last component, fitted as FitFileName.
 std::string NumberedPath(std::string_view path, int n);

@@ -7,12 +7,6 @@ namespace {
 
 const std::string S = FieldSeparator;
 
-TEST(CleanFileName, DropsForbiddenCharacters) {
-  EXPECT_EQ(CleanFileName("a\"b*c/d:e<f>g?h\\i|j"), "abcdefghij");
-  EXPECT_EQ(CleanFileName("Песня - Исполнитель (2010)"), "Песня - Исполнитель (2010)");
-  EXPECT_EQ(CleanFileName("two\r\nlines\t"), "twolines");
-}
-
 TEST(FileExtension, LastDotOfTheName) {
   EXPECT_EQ(FileExtension("/x/clip.FLV"), ".FLV");
   EXPECT_EQ(FileExtension("/x.d/clip"), "");

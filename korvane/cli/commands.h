@@ -10,4 +10,5 @@ int CmdIni(int argc, char** argv);
 int CmdWatch(int argc, char** argv);
 int CmdCapture(int argc, char** argv);
 int CmdSniff(int argc, char** argv);
+int CmdFetch(int argc, char** argv);
 }  // namespace korvane::cli

@@ -39,6 +39,9 @@ const Command kCommands[] = {
     {"capture", korvane::cli::CmdCapture,
      "capture --cache DIR --to DIR [--links FILE] [--take-over] [--idle S] [--state-dir DIR]"},
     {"sniff", korvane::cli::CmdSniff, "sniff (--pcap FILE | --live [--seconds N]) [--request-only] [--state-dir DIR]"},
+    {"fetch", korvane::cli::CmdFetch,
+     "fetch --links FILE --row N [--into DIR] [--state-dir DIR]  (prints saved<TAB>PATH<TAB>BYTES or "
+     "failed<TAB>REASON; exit 0 saved, 2 no such entry, 3 failed)"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -8,8 +8,10 @@
 #include <limits>
 #include <optional>
 
+#include "common/files.h"
 #include "common/text.h"
 #include "common/user_store.h"
+#include "korvane/transfer/download_naming.h"
 #include "korvane/transfer/header_fields.h"
 
 namespace korvane {
@@ -48,10 +50,49 @@ bool WriteAll(int fd, const char* p, std::size_t n, std::int64_t at) {
   return true;
 }
 
+// "HTTP 404 Not Found": the status and the reason phrase the server gave, if any.
+std::string StatusText(std::string_view headers, int status) {
+  std::string_view line = headers.substr(0, headers.find_first_of("\r\n"));
+  auto first = line.find(' ');
+  auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+  std::string_view phrase =
+      second == std::string_view::npos ? std::string_view() : Trimmed(line.substr(second));
+  std::string text = "HTTP " + std::to_string(status);
+  if (!phrase.empty()) text += " " + std::string(phrase);
+  return text;
+}
+
+std::string HostOf(const std::string& address) {
+  std::string host;
+  CURLU* u = curl_url();
+  char* h = nullptr;
+  if (u && curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK)
+    host = AsciiLowerCase(h);
+  curl_free(h);
+  curl_url_cleanup(u);
+  return host;
+}
+
+// A header value from outside: a line break in it would add headers of its own.
+std::string OneHeaderValue(std::string_view value) {
+  std::string out;
+  for (char c : value)
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+  return out;
+}
+
 }  // namespace
 
 DownloadProgress StoreDownloadProgress(UserStore& store) {
   return [&store](std::int64_t total) { WriteRegistryValue(store, "uverbsz", std::to_string(total)); };
+}
+
+std::int64_t ResumeOffset(const std::string& partFile, std::int64_t expectedTotal) {
+  if (expectedTotal <= 0) return 0;
+  const std::int64_t onDisk = FileSizeOrDefault(partFile, 0);
+  // More than the whole is not a part of this file.
+  return onDisk <= expectedTotal ? onDisk : 0;
 }
 
 // One request's state, shared with the libcurl callbacks.
@@ -62,18 +103,24 @@ struct DownloadFile::Transfer {
   int status = 0;
   std::string location;
   bool failed = false;  // the answer was judged unusable; result 6
+  std::string reason;   // why, when failed
+  void Fail(std::string why) {
+    failed = true;
+    if (reason.empty()) reason = std::move(why);
+  }
 };
 
 DownloadFile::DownloadFile(std::string targetFile, std::string address, std::int64_t startOffset,
                            std::int64_t expectedTotal, UiThread& ui, DownloadProgress progress,
-                           HttpOptions http)
+                           HttpOptions http, DownloadExtras extras)
     : target_(std::move(targetFile)),
       address_(std::move(address)),
       start_(startOffset),
       total_(expectedTotal),
       ui_(ui),
       progress_(std::move(progress)),
-      http_(std::move(http)) {}
+      http_(std::move(http)),
+      extras_(std::move(extras)) {}
 
 DownloadFile::~DownloadFile() {
   terminate_ = true;
@@ -93,7 +140,8 @@ void DownloadFile::Start(std::function<void(DownloadFile&)> onDone) {
   });
 }
 
-bool DownloadFile::Finish(std::uint8_t code) {
+bool DownloadFile::Finish(std::uint8_t code, std::string reason) {
+  if (code != DownloadComplete) reason_ = std::move(reason);
   result_ = code;
   if (fd_ >= 0) {
     close(fd_);
@@ -103,6 +151,7 @@ bool DownloadFile::Finish(std::uint8_t code) {
 }
 
 void DownloadFile::Run() {
+  if (extras_.totalFromAnswer && total_ == 0) start_ = 0;
   if (start_ == total_ && total_ != 0) {
     Finish(DownloadComplete);
     return;
@@ -110,9 +159,12 @@ void DownloadFile::Run() {
   std::string address = address_;
   CurlHandle http(http_);
   if (!http.ok()) {
-    Finish(DownloadFailed);
+    Finish(DownloadFailed, "no HTTP client");
     return;
   }
+  const std::string cookieHost = HostOf(address_);
+  const std::string cookie = "Cookie: " + OneHeaderValue(extras_.cookie);
+  const std::string referrer = OneHeaderValue(extras_.referrer);
   for (int redirects = 0;; ++redirects) {
     Transfer transfer;
     transfer.self = this;
@@ -125,6 +177,9 @@ void DownloadFile::Run() {
       range = "Range: bytes=" + std::to_string(start_) + "-";
       headers = curl_slist_append(headers, range.c_str());
     }
+    if (!extras_.cookie.empty() && HostOf(address) == cookieHost)
+      headers = curl_slist_append(headers, cookie.c_str());
+    if (!referrer.empty()) curl_easy_setopt(c, CURLOPT_REFERER, referrer.c_str());
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -139,7 +194,7 @@ void DownloadFile::Run() {
         t->headersDone = false;
       }
       if (t->headers.size() + line.size() > 64 * 1024) {
-        t->failed = true;
+        t->Fail("headers too long");
         return 0;
       }
       t->headers.append(line);
@@ -156,14 +211,34 @@ void DownloadFile::Run() {
       if (t->status == 200 || t->status == 206) {
         auto l = LengthOf(t->headers);
         if (!l) {
-          t->failed = true;
+          t->Fail("no length");
           return 0;
         }
         length = *l;
+      } else {
+        t->Fail(StatusText(t->headers, t->status));
+        return 0;
       }
-      if (d.start_ + length != d.total_ || (t->status == 206 && d.start_ == 0) ||
-          (t->status == 200 && d.start_ > 0) || d.terminate_) {
-        t->failed = true;
+      // A server without ranges sends the whole file again.
+      if (t->status == 200 && d.start_ > 0 && d.extras_.restartWithoutRanges) d.start_ = 0;
+      if (t->status == 200 && d.extras_.totalFromAnswer && d.total_ == 0) {
+        if (length == 0) {
+          t->Fail("empty answer");
+          return 0;
+        }
+        d.total_ = length;
+      }
+      if (d.terminate_) {
+        t->Fail("cancelled");
+        return 0;
+      }
+      if ((t->status == 206 && d.start_ == 0) || (t->status == 200 && d.start_ > 0)) {
+        t->Fail(t->status == 206 ? "unasked partial answer" : "no ranges");
+        return 0;
+      }
+      if (d.start_ + length != d.total_) {
+        t->Fail("length " + std::to_string(length) + " where " + std::to_string(d.total_ - d.start_) +
+                " was expected");
         return 0;
       }
       return line.size();
@@ -173,7 +248,7 @@ void DownloadFile::Run() {
       DownloadFile& d = *t->self;
       size_t len = size * n;
       if (len == 0 || d.terminate_ || d.result_ != DownloadRunning) {
-        t->failed = true;
+        t->Fail("cancelled");
         return 0;
       }
       const std::int64_t reached = d.start_ + d.received_;
@@ -183,16 +258,17 @@ void DownloadFile::Run() {
         d.fd_ = d.start_ != 0 ? open(d.target_.c_str(), O_WRONLY | O_CLOEXEC)
                               : open(d.target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (d.fd_ < 0) {
-          t->failed = true;
+          t->Fail(FileErrorReason(errno));
           return 0;
         }
       }
       const std::int64_t newTotal = reached + want;
       const bool written = WriteAll(d.fd_, data, static_cast<std::size_t>(want), reached);
+      const int writeError = errno;
       // The block is on disk before the UI thread records how far the file goes.
       if (written && d.progress_) d.ui_.Post([progress = d.progress_, newTotal] { progress(newTotal); });
       if (!written) {
-        t->failed = true;
+        t->Fail(FileErrorReason(writeError));
         return 0;
       }
       d.received_ += want;
@@ -213,18 +289,18 @@ void DownloadFile::Run() {
     curl_slist_free_all(headers);
 
     if (!transfer.headersDone) {
-      (void)rc;
-      Finish(DownloadFailed);  // no answer, or headers that could not be read
+      // No answer, or headers that could not be read.
+      Finish(DownloadFailed, !transfer.reason.empty() ? transfer.reason : curl_easy_strerror(rc));
       return;
     }
     if (transfer.failed || terminate_) {
-      Finish(DownloadFailed);
+      Finish(DownloadFailed, !transfer.reason.empty() ? transfer.reason : "cancelled");
       return;
     }
     if (IsRedirect(transfer.status)) {
       std::string next = ResolveLocation(address, transfer.location);
       if (next.empty() || redirects >= MaxDownloadRedirects) {
-        Finish(DownloadFailed);
+        Finish(DownloadFailed, next.empty() ? "bad redirect" : "too many redirects");
         return;
       }
       address = next;
@@ -232,9 +308,9 @@ void DownloadFile::Run() {
     }
     const std::int64_t reached = start_ + received_;
     if (reached < total_)
-      Finish(DownloadIncomplete);
+      Finish(DownloadIncomplete, rc != CURLE_OK ? curl_easy_strerror(rc) : "connection closed early");
     else
-      Finish(total_ == 0 ? DownloadFailed : DownloadComplete);
+      Finish(total_ == 0 ? DownloadFailed : DownloadComplete, "nothing expected");
     return;
   }
 }

@@ -31,6 +31,23 @@ using DownloadProgress = std::function<void(std::int64_t totalReached)>;
 // The program's progress: "uverbsz" in the user store, so an interrupted download resumes.
 DownloadProgress StoreDownloadProgress(UserStore& store);
 
+// What a download of a listed link asks beyond the update's; the defaults are the update's.
+struct DownloadExtras {
+  // The Cookie header for the address's host ("" sends none); never sent to another host a
+  // redirect leads to.
+  std::string cookie;
+  std::string referrer;  // "" sends none
+  // With an expected total of 0 the answer's Content-Length is the total (and a start offset
+  // is ignored: only a known total can be resumed).
+  bool totalFromAnswer = false;
+  // A 200 answer to a range request writes the file again from its start instead of failing.
+  bool restartWithoutRanges = false;
+};
+
+// Where a retry of a download into partFile starts: the bytes on disk when the total is known
+// and they do not pass it; else 0, and the file is written again.
+std::int64_t ResumeOffset(const std::string& partFile, std::int64_t expectedTotal);
+
 class DownloadFile {
  public:
   // Created idle with result 0; Start runs it. The thread writes each block to targetFile and
@@ -38,7 +55,7 @@ class DownloadFile {
   // UI thread, so destroying the object there cannot deadlock.
   DownloadFile(std::string targetFile, std::string address, std::int64_t startOffset,
                std::int64_t expectedTotal, UiThread& ui, DownloadProgress progress = {},
-               HttpOptions http = {});
+               HttpOptions http = {}, DownloadExtras extras = {});
   // Asks the thread to end and waits for it; its completion is then not delivered.
   ~DownloadFile();
   DownloadFile(const DownloadFile&) = delete;
@@ -52,17 +69,25 @@ class DownloadFile {
 
   std::uint8_t Result() const { return result_.load(); }
   std::int64_t Received() const { return received_.load(); }
+  // The expected total, or what the answer announced when that was to be taken (0 until known).
+  std::int64_t ExpectedTotal() const { return total_.load(); }
+  // Why the download did not complete ("HTTP 404 Not Found", "disk full", libcurl's text…); read
+  // it once Result() is no longer DownloadRunning.
+  const std::string& FailureReason() const { return reason_; }
   const std::string& Address() const { return address_; }
 
  private:
   struct Transfer;
-  bool Finish(std::uint8_t code);
+  bool Finish(std::uint8_t code, std::string reason = {});
 
   std::string target_, address_;
-  std::int64_t start_, total_;
+  std::int64_t start_;
+  std::atomic<std::int64_t> total_;
   UiThread& ui_;
   DownloadProgress progress_;
   HttpOptions http_;
+  DownloadExtras extras_;
+  std::string reason_;
   std::atomic<std::uint8_t> result_{DownloadRunning};
   std::atomic<std::int64_t> received_{0};
   std::atomic<bool> terminate_{false};

@@ -5,8 +5,7 @@
 #include "common/files.h"
 #include "common/open_in_new_window.h"
 #include "common/text.h"
-#include "korvane/links/pane_title.h"
-#include "korvane/transfer/header_fields.h"
+#include "korvane/transfer/download_naming.h"
 
 namespace korvane {
 namespace {
@@ -16,20 +15,6 @@ std::string OneLine(std::string_view s) {
   for (char& c : out)
     if (c == '\r' || c == '\n') c = ' ';
   return out;
-}
-
-// The first `limit` characters of UTF-8 text (never cutting a character in two).
-std::string FirstCharacters(std::string_view text, std::size_t limit, bool& cut) {
-  std::size_t chars = 0, i = 0;
-  while (i < text.size()) {
-    if (chars == limit) break;
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    i += len;
-    ++chars;
-  }
-  cut = i < text.size();
-  return std::string(text.substr(0, std::min(i, text.size())));
 }
 
 }  // namespace
@@ -62,22 +47,8 @@ std::string LinkLine(std::string_view address, std::string_view title, std::stri
 }
 
 std::string HandOffLine(const ShownRow& row, std::mt19937& random) {
-  const std::string& address = row.Address;
-  std::string info(Trimmed(row.Info));
-  std::string suffix;
-  if (AsciiLowerCase(AddressExtension(address)) == ".mp3" && !info.empty()) suffix = " - " + info;
-
-  std::string title = PaneRowTitle(row) + suffix;
-  bool cut = false;
-  std::string first = FirstCharacters(title, HandOffTitleLimit, cut);
-  if (cut) title = std::string(Trimmed(first));
-  if (title.empty()) title = "Untitled";
-
   std::string kind = row.Kind.empty() ? std::string("-") : row.Kind;
-  // A record the probe redirected carries the address to fetch in AltAddress.
-  const std::string& alt = row.AltAddress;
-  const std::string& handed = (alt.empty() || alt == "-") ? address : alt;
-  return LinkLine(handed, title, row.PageAddress, kind, random);
+  return LinkLine(DownloadAddress(row), DownloadTitle(row), row.PageAddress, kind, random);
 }
 
 bool HandToDownloader(char command, std::string_view linkLine, const HandOffPlaces& places) {

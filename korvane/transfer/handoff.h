@@ -9,13 +9,13 @@
 
 #include "common/launcher.h"
 #include "korvane/links/link_list.h"
+#include "korvane/transfer/download_naming.h"
 
 namespace korvane {
 
 inline constexpr std::string_view HandOffFileName = "d.dat";
 inline constexpr std::string_view DownloaderExecutableName = "Dramlet";
 inline constexpr std::string_view VantrelExecutableName = "vantrel";
-inline constexpr std::size_t HandOffTitleLimit = 200;  // characters
 
 struct HandOffPlaces {
   std::string stateFolder;    // where "d.dat" and "data.dat" are written
