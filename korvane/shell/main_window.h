@@ -95,6 +95,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   void StartVantrel();
   void OpenInNewWindow(const std::string& address);
   void ShowAbout();
+  void ShowRunningDownloads();
 
   // LinkListView
   void ShowEmptyPane() override;
@@ -131,6 +132,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   AddressBar* addressBar_ = nullptr;
   WindowGeometry* geometry_ = nullptr;
   QLabel* progress_ = nullptr;
+  QLabel* runningDownloads_ = nullptr;
   std::unique_ptr<ReportingLauncher> launcher_;
   Qt::WindowStates stateBeforeFullScreen_;
 };

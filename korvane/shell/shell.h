@@ -18,6 +18,7 @@ class QWebEngineDownloadRequest;
 
 namespace korvane::shell {
 
+class DownloadCenter;
 class MainWindow;
 class TrafficWatchHost;
 
@@ -36,6 +37,8 @@ struct ShellOptions {
   Launcher* launcher = nullptr;  // nullptr: start programs with QProcess
   // The capture helper the traffic watcher runs; empty: no live capture.
   std::string snifferPath;
+  // libcurl resolve entries ("HOST:PORT:ADDRESS") for downloads resumed outside the engine.
+  std::vector<std::string> curlResolve;
 
   // The folders of the running program and the current user.
   static ShellOptions ForCurrentUser();
@@ -65,6 +68,7 @@ class Shell : public QObject {
   MainWindow* OpenWindowForEngine();
   const std::vector<MainWindow*>& Windows() const { return windows_; }
   TrafficWatchHost& Traffic() { return *traffic_; }
+  DownloadCenter& Downloads() { return *downloads_; }
 
  private:
   void Route(QWebEngineDownloadRequest* request);
@@ -81,6 +85,7 @@ class Shell : public QObject {
   QWebEngineProfile* profile_ = nullptr;
   int engineMajor_ = 0;
   std::vector<MainWindow*> windows_;
+  std::unique_ptr<DownloadCenter> downloads_;  // goes before the profile its downloads run in
   std::unique_ptr<TrafficWatchHost> traffic_;  // last: its capture stops first
 };
 

@@ -75,6 +75,7 @@ enum class Command {
   CaptureKorvaneCache,
   CaptureOperaCache,
   StopCapture,
+  ShowDownloads,
 };
 
 enum class ItemKind {
