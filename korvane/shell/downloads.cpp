@@ -142,6 +142,13 @@ void DownloadCenter::Show() {
   w.raise();
 }
 
+void DownloadCenter::ShowOnFirstDownload() {
+  // Once: a user who closed the window is not pestered with it at every download.
+  if (shownForDownloads_) return;
+  shownForDownloads_ = true;
+  Show();
+}
+
 QWebEnginePage* DownloadCenter::AnyPage() const {
   for (MainWindow* w : shell_.Windows())
     if (w->Page()) return w->Page();
@@ -184,7 +191,7 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
     rows_.Add(std::move(row));
     StateChanged(0);
     emit RowsChanged();
-    Show();
+    ShowOnFirstDownload();
     return false;
   }
   row.partPath = row.path + std::string(PartialFileSuffix);
@@ -192,7 +199,7 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
   emit RowsChanged();
   Fetch(page, id);
   StateChanged(id);
-  Show();
+  ShowOnFirstDownload();
   return true;
 }
 
@@ -204,14 +211,17 @@ void DownloadCenter::Fetch(QWebEnginePage* page, std::uint64_t id) {
   row->received = 0;
   row->sampleMs = -1;
   row->bytesPerSecond = 0;
-  if (!page) {
+  const QUrl url(QString::fromStdString(row->address));
+  // The engine would never answer for anything else, and the row would run for ever.
+  if (!page || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) {
     row->state = DownloadState::Failed;
-    row->reason = "нет окна";
+    row->reason = page ? "адрес не поддерживается" : "нет окна";
+    if (row->own) RemovePartial(row->partPath);
     return;
   }
   const QString finalName = QFileInfo(QString::fromStdString(row->path)).fileName();
   asked_.push_back({page, QString::fromStdString(row->address), finalName, id});
-  page->download(QUrl(QString::fromStdString(row->address)), finalName);
+  page->download(url, finalName);
 }
 
 bool DownloadCenter::TakeOwn(QWebEngineDownloadRequest* request) {
@@ -247,7 +257,7 @@ void DownloadCenter::TrackPageDownload(QWebEngineDownloadRequest* request) {
   emit RowsChanged();
   Follow(request, id);
   StateChanged(id);
-  Show();
+  ShowOnFirstDownload();
 }
 
 void DownloadCenter::Follow(QWebEngineDownloadRequest* request, std::uint64_t id) {
@@ -431,6 +441,7 @@ void DownloadCenter::ResumeFromDisk(std::uint64_t id) {
   DownloadExtras extras;
   extras.cookie = cookies;
   extras.referrer = row->referrer;
+  extras.restartWithoutRanges = true;  // a server without ranges sends it all again
   const std::int64_t total = row->total;
   auto file = std::make_unique<DownloadFile>(
       row->partPath, row->address, have, total, ui_,

@@ -85,6 +85,7 @@ class DownloadCenter : public QObject {
   void StateChanged(std::uint64_t id);
   void Save() const;
   QWebEnginePage* AnyPage() const;
+  void ShowOnFirstDownload();
 
   Shell& shell_;
   QtUiThread ui_;
@@ -96,6 +97,7 @@ class DownloadCenter : public QObject {
   std::vector<QNetworkCookie> cookies_;
   QPointer<DownloadsWindow> window_;
   int lastRunning_ = 0;
+  bool shownForDownloads_ = false;
 };
 
 }  // namespace korvane::shell
