@@ -152,6 +152,9 @@ PageRequestWatch::PageRequestWatch(RequestCheckHosts hosts, std::function<void(c
 }
 
 void PageRequestWatch::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  if (referrerFor)
+    if (const QString referrer = referrerFor(info.requestUrl()); !referrer.isEmpty())
+      info.setHttpHeader("Referer", referrer.toUtf8());
   auto report = EngineRequestReport(info.requestMethod().toStdString(), info.requestUrl(), hosts_);
   if (!report) return;
   // The engine is mid-request here: the window hears of it afterwards.

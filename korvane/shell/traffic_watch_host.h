@@ -73,6 +73,9 @@ class PageRequestWatch : public QWebEngineUrlRequestInterceptor {
                    QWebEnginePage* page);
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
+  // The Referer a request for the address carries (Korvane's own downloads); empty: none set.
+  std::function<QString(const QUrl&)> referrerFor;
+
  private:
   RequestCheckHosts hosts_;
   std::function<void(const SniffedReport&)> report_;
