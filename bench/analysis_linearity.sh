@@ -61,3 +61,7 @@ ratio() { awk -v z="$1" -v a="$2" -v b="$3" 'BEGIN {d = a - z; printf "%.2f", (d
 echo "rows         $n -> $((n * 10))"
 echo "instructions $is -> $il (start $i0)  ratio $(ratio "$i0" "$is" "$il")"
 echo "wall ms      $ts -> $tl (start $t0)  ratio $(ratio "$t0" "$ts" "$tl")"
+# The same as a ratio line for bench/run-all.sh: seconds beyond the program's start.
+printf 'page analysis %d rows (peer: the same, %d rows)\t%.3f\t%.3f\t%s\n' "$((n * 10))" "$n" \
+  "$(awk -v a="$tl" -v z="$t0" 'BEGIN { print (a - z) / 1000 }')" "$(awk -v a="$ts" -v z="$t0" 'BEGIN { print (a - z) / 1000 }')" \
+  "$(ratio "$t0" "$ts" "$tl")"

@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
-# Cache benchmarks, each a ratio measured side by side in one run:
+# Cache benchmarks, each a ratio measured side by side in one run (the two alternate, three
+# rounds, best of each):
 #  1. `korvane-cli cache list --kinds '*'` over a generated tree of 100,000 small files against
-#     `file --mime-type -b` (libmagic) over the same files;
-#  2. `korvane-cli cache save` of a 1 GiB cache file against `cp` of the same file.
+#     `file --mime-type -b` (libmagic) over the same files, and against bare_walk (built beside
+#     korvane-cli: opens each file, reads 16 bytes, closes it), the floor for any list;
+#  2. `korvane-cli cache save` of a 1 GiB cache file against `cp --reflink=never` of the same file.
+# Ends with one line per ratio: NAME <TAB> OURS <TAB> PEER <TAB> OURS/PEER (bench/run-all.sh).
 # Usage: bench/cache_bench.sh [path/to/korvane-cli]   (FILES=N changes the tree's size)
 # Everything is generated under /tmp and deleted afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-cli=${1:-$here/../build-cache/bin/korvane-cli}
+cli=${1:-$here/../build/bin/korvane-cli}
+bare=$(dirname "$cli")/bare_walk
 files=${FILES:-100000}
 [ -x "$cli" ] || { echo "no korvane-cli at $cli (build it first)" >&2; exit 2; }
+[ -x "$bare" ] || { echo "no bare_walk at $bare (build it first)" >&2; exit 2; }
 command -v file >/dev/null || { echo "needs file(1)" >&2; exit 2; }
 work=$(mktemp -d /tmp/cache-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Best of three wall-clock runs, in seconds.
-best() {
-  local best_t=""
-  for _ in 1 2 3; do
-    local s e t
-    s=$(date +%s.%N)
-    "$@" >/dev/null
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
-    if [ -z "$best_t" ] || awk -v t="$t" -v b="$best_t" 'BEGIN { exit !(t < b) }'; then best_t=$t; fi
-  done
-  echo "$best_t"
+seconds() {
+  local s e
+  s=$(date +%s.%N)
+  "$@" >/dev/null
+  e=$(date +%s.%N)
+  awk -v s="$s" -v e="$e" 'BEGIN { print e - s }'
 }
+smaller() { awk -v t="$1" -v b="$2" 'BEGIN { print (b == "" || t < b) ? t : b }'; }
+# Two commands in turn, three rounds: "best-of-the-first best-of-the-second", in seconds. With
+# SETTLE set, the file system's dirty pages are written out before each (untimed), so that
+# neither copy pays for the writeback of the one before it.
+side_by_side() {
+  local a= b=
+  for _ in 1 2 3; do
+    [ -n "${SETTLE:-}" ] && sync -f "$work"
+    a=$(smaller "$(seconds "$1")" "$a")
+    [ -n "${SETTLE:-}" ] && sync -f "$work"
+    b=$(smaller "$(seconds "$2")" "$b")
+  done
+  echo "$a $b"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo "generating $files files..."
 python3 - "$work/tree" "$files" <<'PY'
@@ -45,20 +59,29 @@ PY
 
 list_ours() { "$cli" cache list --folder "$work/tree" --kinds '*'; }
 list_file() { find "$work/tree" -type f -print0 | xargs -0 file --mime-type -b; }
+list_bare() { "$bare" "$work/tree"; }
 [ "$(list_ours | wc -l)" = "$files" ] || { echo "cache list did not list every file" >&2; exit 1; }
-t_ours=$(best list_ours)
-t_file=$(best list_file)
+read -r t_ours t_file < <(side_by_side list_ours list_file)
+read -r t_ours2 t_bare < <(side_by_side list_ours list_bare)
 printf 'cache list, %d files: korvane-cli %.3f s, file --mime-type %.3f s, ratio %.3f\n' \
-  "$files" "$t_ours" "$t_file" "$(awk -v a="$t_ours" -v b="$t_file" 'BEGIN { print a / b }')"
+  "$files" "$t_ours" "$t_file" "$(ratio "$t_ours" "$t_file")"
+printf 'cache list, %d files: korvane-cli %.3f s, bare walk %.3f s, ratio %.3f\n' \
+  "$files" "$t_ours2" "$t_bare" "$(ratio "$t_ours2" "$t_bare")"
 rm -rf "$work/tree"
 
 echo "generating 1 GiB..."
 mkdir -p "$work/cache" "$work/out"
 head -c 1073741824 /dev/urandom >"$work/cache/0123456789abcdef_0"
 save_ours() { rm -f "$work/out/ours"; "$cli" cache save --folder "$work/cache" --size 1073741824 --to "$work/out/ours"; }
-save_cp() { rm -f "$work/out/cp"; cp "$work/cache/0123456789abcdef_0" "$work/out/cp"; }
-t_ours=$(best save_ours)
-t_cp=$(best save_cp)
+save_cp() { rm -f "$work/out/cp"; cp --reflink=never "$work/cache/0123456789abcdef_0" "$work/out/cp"; }
+read -r t_save t_cp < <(SETTLE=1 side_by_side save_ours save_cp)
 cmp "$work/cache/0123456789abcdef_0" "$work/out/ours" || { echo "saved copy differs" >&2; exit 1; }
-printf 'cache save, 1 GiB: korvane-cli %.3f s, cp %.3f s, ratio %.3f\n' \
-  "$t_ours" "$t_cp" "$(awk -v a="$t_ours" -v b="$t_cp" 'BEGIN { print a / b }')"
+printf 'cache save, 1 GiB: korvane-cli %.3f s, cp --reflink=never %.3f s, ratio %.3f\n' \
+  "$t_save" "$t_cp" "$(ratio "$t_save" "$t_cp")"
+
+printf 'cache list %d files (peer: file --mime-type -b)\t%.3f\t%.3f\t%s\n' "$files" "$t_ours" "$t_file" \
+  "$(ratio "$t_ours" "$t_file")"
+printf 'cache list %d files (peer: bare walk, 16 bytes a file)\t%.3f\t%.3f\t%s\n' "$files" "$t_ours2" \
+  "$t_bare" "$(ratio "$t_ours2" "$t_bare")"
+printf 'cache save 1 GiB (peer: cp --reflink=never)\t%.3f\t%.3f\t%s\n' "$t_save" "$t_cp" \
+  "$(ratio "$t_save" "$t_cp")"

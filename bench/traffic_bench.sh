@@ -68,3 +68,5 @@ printf 'packets: %d\n' "$packets"
 printf 'korvane-cli sniff --pcap: %.3f s, %d reports\n' "$t_korvane" "$reports"
 printf 'tshark -r -Y http:        %.3f s, %d HTTP messages\n' "$t_tshark" "$messages"
 printf 'ratio tshark/korvane: %s\n' "$(awk "BEGIN { printf \"%.1f\", $t_tshark / $t_korvane }")"
+printf 'sniff --pcap %d packets (peer: tshark -r -Y http)\t%.3f\t%.3f\t%s\n' "$packets" "$t_korvane" "$t_tshark" \
+  "$(awk "BEGIN { printf \"%.3f\", $t_korvane / $t_tshark }")"

@@ -46,6 +46,15 @@ bool MakeCacheEntry(const std::string& path, const ListingEntry& listing, const 
                     const SignatureList& signatures, CacheEntry& out) {
   try {
     SourceFile file(path);
+    return MakeCacheEntry(file, path, listing, filter, signatures, out);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool MakeCacheEntry(const SourceFile& file, const std::string& path, const ListingEntry& listing,
+                    const CacheFilter& filter, const SignatureList& signatures, CacheEntry& out) {
+  try {
     const EntryBody body = LocateBody(file);
     if (!PassesFilter(body.size, listing.lastWrite, filter)) return false;
     std::string type = MatchSignature(HexText(ReadBodyHead(file, body, kSignatureBytes)), signatures,
@@ -67,10 +76,12 @@ bool ScanCache(const CacheFilter& filter, const SignatureList& signatures, const
                const std::function<void(CacheEntry)>& add) {
   WalkControl scan = control;
   scan.checkOnEnter = true;
-  return WalkFolder(filter.folder, scan, [&](const std::string& path, const ListingEntry& e) {
-    CacheEntry entry;
-    if (MakeCacheEntry(path, e, filter, signatures, entry)) add(std::move(entry));
-  });
+  return WalkOpeningFiles(filter.folder, scan,
+                          [&](const std::string& path, const ListingEntry& e, const SourceFile& file) {
+                            CacheEntry entry;
+                            if (MakeCacheEntry(file, path, e, filter, signatures, entry))
+                              add(std::move(entry));
+                          });
 }
 
 }  // namespace cachesearch

@@ -49,6 +49,10 @@ bool KindListed(const std::string& type, const std::string& kinds);
 bool MakeCacheEntry(const std::string& path, const ListingEntry& listing, const CacheFilter& filter,
                     const SignatureList& signatures, CacheEntry& out);
 
+// The same for a file already open.
+bool MakeCacheEntry(const SourceFile& file, const std::string& path, const ListingEntry& listing,
+                    const CacheFilter& filter, const SignatureList& signatures, CacheEntry& out);
+
 // Walks filter.folder and hands each listed file to add. Files that cannot be opened or whose
 // type cannot be decided (a malformed signature line) are skipped. False when stopped.
 bool ScanCache(const CacheFilter& filter, const SignatureList& signatures, const WalkControl& control,

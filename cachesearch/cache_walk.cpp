@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "cachesearch/entry_body.h"
+
 namespace cachesearch {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -74,7 +76,76 @@ bool Walk(const std::string& folder, const WalkControl& control, const FileVisit
   return true;
 }
 
+std::chrono::system_clock::time_point LastWrite(const struct stat& st) {
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+}
+
+struct Named {
+  std::string name;
+  unsigned char type;  // readdir's d_type: most file systems tell it, sparing a stat
+};
+
+bool WalkOpening(int folderFd, const std::string& folder, const WalkControl& control,
+                 const OpenFileVisitor& visit) {
+  if (control.checkOnEnter && !control.Continue()) {
+    ::close(folderFd);
+    return false;
+  }
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(folderFd), ::closedir);
+  if (!dir) {
+    ::close(folderFd);
+    return true;
+  }
+  std::vector<Named> names;
+  while (dirent* d = ::readdir(dir.get())) {
+    std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back({std::move(name), d->d_type});
+  }
+  std::sort(names.begin(), names.end(),
+            [](const Named& a, const Named& b) { return ListingOrder(a.name, b.name); });
+  const int fd = ::dirfd(dir.get());
+  bool first = true;
+  for (const Named& entry : names) {
+    if (!first && !control.Continue()) return false;
+    first = false;
+    unsigned char type = entry.type;
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = static_cast<unsigned char>(IFTODT(st.st_mode));
+    }
+    if (type == DT_LNK) {
+      // A link to a file counts as that file; a link to a folder is left alone.
+      if (::fstatat(fd, entry.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      type = DT_REG;
+    }
+    if (type == DT_DIR) {
+      const int sub = ::openat(fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0 ? control.checkOnEnter && !control.Continue()
+                  : !WalkOpening(sub, JoinPath(folder, entry.name), control, visit))
+        return false;
+    } else if (type == DT_REG) {
+      const std::string path = JoinPath(folder, entry.name);
+      try {
+        SourceFile file(fd, entry.name, path);
+        visit(path, ListingEntry{entry.name, file.SizeAtOpen(), LastWrite(file.Stat())}, file);
+      } catch (const std::system_error&) {
+        // Gone, unreadable or no longer a regular file since the listing: not a row.
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool WalkOpeningFiles(const std::string& folder, const WalkControl& control, const OpenFileVisitor& visit) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return !(control.checkOnEnter && !control.Continue());
+  return WalkOpening(fd, folder, control, visit);
+}
 
 bool WalkFolder(const std::string& folder, const WalkControl& control, const FileVisitor& visit) {
   return Walk(folder, control, visit, nullptr);

@@ -37,6 +37,17 @@ using FileVisitor = std::function<void(const std::string& path, const ListingEnt
 // listed yields nothing. Returns false when the walk was stopped by the running flag.
 bool WalkFolder(const std::string& folder, const WalkControl& control, const FileVisitor& visit);
 
+class SourceFile;
+
+// A regular file of the walk, already open for reading (links to files followed).
+using OpenFileVisitor =
+    std::function<void(const std::string& path, const ListingEntry& entry, const SourceFile& file)>;
+
+// The walk of WalkFolder, in the same order and under the same rules, opening each regular file
+// once relative to its folder and taking its size and time from that open file: no path is
+// looked up twice and no file stated twice. Files that cannot be opened are skipped.
+bool WalkOpeningFiles(const std::string& folder, const WalkControl& control, const OpenFileVisitor& visit);
+
 // "folder" + "/" + name, with no second separator when folder already ends with one.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

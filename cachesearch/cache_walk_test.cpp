@@ -7,7 +7,10 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "cachesearch/entry_body.h"
 
 #include "tests/support/test_folder.h"
 
@@ -59,6 +62,24 @@ TEST_F(WalkTree, VisitsEveryFileDepthFirst) {
     ASSERT_FALSE(at.empty());
     EXPECT_EQ(at.back() - at.front() + 1, at.size()) << dir;
   }
+}
+
+TEST_F(WalkTree, OpeningWalkMeetsWhatTheListingWalkMeets) {
+  ASSERT_EQ(::mkfifo((root_ / "sub/pipe").c_str(), 0600), 0);  // must neither hang nor be listed
+  fs::create_directory_symlink(root_ / "other", root_ / "link-to-other");
+  std::ofstream(root_ / "Sub-Upper") << "case";
+  using Seen = std::tuple<std::string, std::string, std::int64_t, std::chrono::system_clock::time_point>;
+  std::vector<Seen> listed, opened;
+  EXPECT_TRUE(WalkFolder(root_.string(), {}, [&](const std::string& path, const ListingEntry& e) {
+    listed.emplace_back(path, e.name, e.fileSize, e.lastWrite);
+  }));
+  EXPECT_TRUE(WalkOpeningFiles(root_.string(), {},
+                               [&](const std::string& path, const ListingEntry& e, const SourceFile& file) {
+                                 EXPECT_EQ(file.SizeAtOpen(), e.fileSize);
+                                 opened.emplace_back(path, e.name, e.fileSize, e.lastWrite);
+                               }));
+  EXPECT_EQ(opened, listed);
+  EXPECT_EQ(listed.size(), 9u);
 }
 
 TEST_F(WalkTree, ListsEachFolderByNameIgnoringCase) {

@@ -1,6 +1,7 @@
 #include "cachesearch/copy_engine.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,17 +42,7 @@ class TargetFile {
   ~TargetFile() {
     if (fd_ >= 0) ::close(fd_);
   }
-  void Write(const char* data, std::size_t n, const std::string& path) {
-    while (n > 0) {
-      ssize_t put = ::write(fd_, data, n);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
-      }
-      data += put;
-      n -= static_cast<std::size_t>(put);
-    }
-  }
+  int Descriptor() const { return fd_; }
   void Close(const std::string& path) {
     int fd = fd_;
     fd_ = -1;
@@ -60,6 +51,95 @@ class TargetFile {
 
  private:
   int fd_ = -1;
+};
+
+void WriteAll(int fd, const char* data, std::size_t n, const std::string& path) {
+  while (n > 0) {
+    ssize_t put = ::write(fd, data, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    }
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+bool KernelCopyUnsupported(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Moves a body's bytes to the end of what the target holds: in the kernel while the file
+// systems allow it, else through a buffer. Each file starts with the fastest way again.
+class BodyCopier {
+ public:
+  BodyCopier(const SourceFile& source, const EntryBody& body, int target, const std::string& path,
+             const KernelCopyCalls& calls, std::vector<char>& buffer)
+      : source_(source), body_(body), target_(target), path_(path), calls_(calls), buffer_(buffer) {}
+
+  // Copies up to n bytes of the body; fewer only when the source shrank or the body ended.
+  std::int64_t Copy(std::int64_t n) {
+    std::int64_t done = 0;
+    while (done < n && segment_ < body_.segments.size()) {
+      const BodySegment& s = body_.segments[segment_];
+      const std::int64_t want = std::min(n - done, s.length - within_);
+      const std::int64_t got = Piece(s.offset + within_, want);
+      done += got;
+      within_ += got;
+      if (got < want) break;  // the file shrank under us
+      if (within_ == s.length) {
+        ++segment_;
+        within_ = 0;
+      }
+    }
+    return done;
+  }
+
+ private:
+  enum class Way { CopyFileRange, SendFile, ReadWrite };
+
+  std::int64_t Piece(std::int64_t offset, std::int64_t n) {
+    std::int64_t done = 0;
+    while (done < n) {
+      const auto want = static_cast<std::size_t>(n - done);
+      off_t at = static_cast<off_t>(offset + done);
+      ssize_t got = 0;
+      if (way_ == Way::ReadWrite) {
+        if (buffer_.empty()) buffer_.resize(static_cast<std::size_t>(kCopyBlock));
+        got = static_cast<ssize_t>(
+            source_.ReadAt(offset + done, buffer_.data(), std::min(want, buffer_.size())));
+        if (got == 0) break;
+        WriteAll(target_, buffer_.data(), static_cast<std::size_t>(got), path_);
+        done += got;
+        continue;
+      }
+      got = way_ == Way::CopyFileRange ? calls_.copyFileRange(source_.Descriptor(), &at, target_, want)
+                                       : calls_.sendFile(target_, source_.Descriptor(), &at, want);
+      if (got > 0) {
+        done += got;
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      // Nothing copied short of the end can also mean a file system that copies nothing this
+      // way; the next way decides whether the source really ended.
+      if (got == 0 || KernelCopyUnsupported(errno)) {
+        way_ = way_ == Way::CopyFileRange ? Way::SendFile : Way::ReadWrite;
+        continue;
+      }
+      throw std::system_error(errno, std::generic_category(), "cannot write " + path_);
+    }
+    return done;
+  }
+
+  const SourceFile& source_;
+  const EntryBody& body_;
+  const int target_;
+  const std::string& path_;
+  const KernelCopyCalls& calls_;
+  std::vector<char>& buffer_;
+  Way way_ = Way::CopyFileRange;
+  std::size_t segment_ = 0;
+  std::int64_t within_ = 0;
 };
 
 // The targets this list has written, by name and by file, so that neither another spelling of
@@ -95,6 +175,17 @@ class WrittenTargets {
 
 }  // namespace
 
+KernelCopyCalls KernelCopyCalls::System() {
+  KernelCopyCalls calls;
+  calls.copyFileRange = [](int in, off_t* inOffset, int out, std::size_t n) {
+    return ::copy_file_range(in, inOffset, out, nullptr, n, 0);
+  };
+  calls.sendFile = [](int out, int in, off_t* inOffset, std::size_t n) {
+    return ::sendfile(out, in, inOffset, n);
+  };
+  return calls;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   const std::string t(korvane::Trimmed(text));
   std::vector<std::string> lines;
@@ -114,7 +205,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                         std::int64_t total, const WalkControl& control, CopyNaming naming,
-                        const CopyProgressFn& progress) {
+                        const CopyProgressFn& progress, const KernelCopyCalls& calls) {
   CopyResult result;
   std::int64_t copied = 0;
   int lastPercent = -1;
@@ -131,7 +222,7 @@ CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vect
       if (progress) progress(percent, current);
     }
   };
-  std::vector<char> block(static_cast<std::size_t>(kCopyBlock));
+  std::vector<char> buffer;  // only when a file falls back to read and write
   WrittenTargets writtenTargets;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (control.pump) control.pump();
@@ -146,22 +237,18 @@ CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vect
       result.openTarget = to;
       current = BaseName(naming == CopyNaming::Target ? to : from);
       const EntryBody body = LocateBody(source);
-      BodyReader reader(source, body);
+      BodyCopier copier(source, body, target.Descriptor(), to, calls, buffer);
       const std::int64_t blocks = body.size / kCopyBlock;
-      const auto rest = static_cast<std::size_t>(body.size % kCopyBlock);
+      const std::int64_t rest = body.size % kCopyBlock;
       for (std::int64_t b = 0; b < blocks; ++b) {
         if (!control.Continue()) {
           result.status = CopyResult::Cancelled;
           return result;
         }
-        std::size_t got = reader.Read(block.data(), block.size());
-        target.Write(block.data(), got, to);
-        copied += static_cast<std::int64_t>(got);
+        copied += copier.Copy(kCopyBlock);
         report();
       }
-      std::size_t got = reader.Read(block.data(), rest);
-      target.Write(block.data(), got, to);
-      copied += static_cast<std::int64_t>(got);
+      copied += copier.Copy(rest);
       report();
       target.Close(to);
       result.openTarget.clear();

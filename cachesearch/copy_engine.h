@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "cachesearch/cache_walk.h"
 
 namespace cachesearch {
@@ -24,6 +26,15 @@ struct CopyResult {
   std::vector<std::string> written;  // the target each source went to (or was going to), in order
 };
 
+// The in-kernel copies a block tries before plain read and write. A call that fails with EXDEV,
+// EINVAL, ENOSYS or EOPNOTSUPP, or copies nothing before the body's end, hands the rest of that
+// file to the next way; tests replace them to force each fallback.
+struct KernelCopyCalls {
+  std::function<ssize_t(int in, off_t* inOffset, int out, std::size_t n)> copyFileRange;
+  std::function<ssize_t(int out, int in, off_t* inOffset, std::size_t n)> sendFile;
+  static KernelCopyCalls System();
+};
+
 // Called when the percentage or the current name changes.
 using CopyProgressFn = std::function<void(int percent, const std::string& name)>;
 
@@ -35,7 +46,8 @@ using CopyProgressFn = std::function<void(int percent, const std::string& name)>
 // stays on disk (the caller may remove it). Any error ends the whole list.
 CopyResult CopyFileList(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                         std::int64_t total, const WalkControl& control, CopyNaming naming,
-                        const CopyProgressFn& progress);
+                        const CopyProgressFn& progress,
+                        const KernelCopyCalls& calls = KernelCopyCalls::System());
 
 // The same over texts of CR LF separated lines (trimmed first, as the window hands them over).
 CopyResult CopyFileList(const std::string& sources, const std::string& targets, std::int64_t total,

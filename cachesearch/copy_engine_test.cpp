@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,69 @@ TEST_F(Copy, TheSourceItselfIsNeverATarget) {
     EXPECT_NE(r.error.find("source file itself"), std::string::npos) << r.error;
     EXPECT_EQ(Slurp(dir_ / "small"), "small file");
   }
+}
+
+// Kernel calls that pass through to the system until their turn to fail comes.
+struct ScriptedCalls {
+  int rangeFailsAt = 0;  // 1-based call of copy_file_range that fails, 0 never
+  int rangeError = 0;    // its errno, or 0 to return 0 ("nothing copied")
+  int sendFailsAt = 0;
+  int sendError = 0;
+  int rangeCalls = 0, sendCalls = 0;
+  KernelCopyCalls Calls() {
+    KernelCopyCalls real = KernelCopyCalls::System();
+    KernelCopyCalls calls;
+    calls.copyFileRange = [this, real](int in, off_t* at, int out, std::size_t n) -> ssize_t {
+      if (++rangeCalls >= rangeFailsAt && rangeFailsAt > 0) return Fail(rangeError);
+      return real.copyFileRange(in, at, out, n);
+    };
+    calls.sendFile = [this, real](int out, int in, off_t* at, std::size_t n) -> ssize_t {
+      if (++sendCalls >= sendFailsAt && sendFailsAt > 0) return Fail(sendError);
+      return real.sendFile(out, in, at, n);
+    };
+    return calls;
+  }
+  static ssize_t Fail(int error) {
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+  }
+};
+
+TEST_F(Copy, FallsBackFromKernelCopiesWithoutLosingItsPlace) {
+  const struct {
+    const char* name;
+    ScriptedCalls script;
+    int sendCalls;  // how far sendfile got before the buffer took over
+  } cases[] = {
+      // big takes three calls (two blocks and the rest), small one
+      {"other file system", {1, EXDEV}, 4},
+      {"invalid for these files", {1, EINVAL}, 4},
+      {"no such call", {1, ENOSYS}, 4},
+      {"not supported", {1, EOPNOTSUPP}, 4},
+      {"nothing copied after the first block", {2, 0}, 3},
+      {"sendfile refused as well", {1, EXDEV, 1, EINVAL}, 2},
+      {"sendfile stops after a block", {2, EOPNOTSUPP, 2, 0}, 3},
+  };
+  for (auto c : cases) {
+    const std::string to = P("out/fallback");
+    auto r = CopyFileList(std::vector<std::string>{P("big"), P("small")}, {to, P("out/second")}, 1, {},
+                          CopyNaming::Target, nullptr, c.script.Calls());
+    EXPECT_EQ(r.status, CopyResult::Done) << c.name << ": " << r.error;
+    EXPECT_TRUE(Slurp(to) == big_) << c.name;
+    EXPECT_EQ(Slurp(dir_ / "out/second"), "small file") << c.name;
+    EXPECT_EQ(c.script.sendCalls, c.sendCalls) << c.name;
+  }
+}
+
+TEST_F(Copy, AKernelCopyErrorFailsTheList) {
+  ScriptedCalls script{2, EIO};
+  auto r = CopyFileList(std::vector<std::string>{P("big")}, {P("out/x")}, 1, {}, CopyNaming::Target, nullptr,
+                        script.Calls());
+  EXPECT_EQ(r.status, CopyResult::Failed);
+  EXPECT_NE(r.error.find("cannot write"), std::string::npos) << r.error;
+  EXPECT_EQ(r.openTarget, P("out/x"));
+  EXPECT_EQ(script.sendCalls, 0);
 }
 
 }  // namespace

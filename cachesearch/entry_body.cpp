@@ -142,10 +142,16 @@ bool FirefoxMetadataAt(const SourceFile& file, const std::string& head, std::int
 
 }  // namespace
 
-SourceFile::SourceFile(const std::string& path) {
+SourceFile::SourceFile(const std::string& path) { Open(AT_FDCWD, path.c_str(), path); }
+
+SourceFile::SourceFile(int folder, const std::string& name, const std::string& path) {
+  Open(folder, name.c_str(), path);
+}
+
+void SourceFile::Open(int folder, const char* name, const std::string& path) {
   // Non-blocking, so that a named pipe among the files cannot hang the walk; only regular
   // files are read.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd_ = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -154,7 +160,7 @@ SourceFile::SourceFile(const std::string& path) {
     fd_ = -1;
     throw std::system_error(error, std::generic_category(), "cannot open " + path);
   }
-  openSize_ = st.st_size;
+  status_ = st;
 }
 
 SourceFile::~SourceFile() {

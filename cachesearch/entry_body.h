@@ -5,6 +5,8 @@
 // contiguous data from offset 0). A Firefox cache2 entry keeps the body first and its metadata
 // after it. Anything that is not a well-formed entry of the format it looks like is plain.
 // Sizes are 64-bit everywhere: bodies of 2 GiB and more are common for video.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,19 +36,23 @@ class SourceFile {
  public:
   // Throws std::system_error when the file cannot be opened or is not a regular file.
   explicit SourceFile(const std::string& path);
+  // The same for name inside an open folder; path only names the file in errors.
+  SourceFile(int folder, const std::string& name, const std::string& path);
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
   ~SourceFile();
 
   int Descriptor() const { return fd_; }
   std::int64_t Size() const;  // the size at this moment
-  std::int64_t SizeAtOpen() const { return openSize_; }
+  std::int64_t SizeAtOpen() const { return status_.st_size; }
+  const struct stat& Stat() const { return status_; }  // as it was when opened
   // Reads up to n bytes at offset; fewer only at the end of the file. Throws std::system_error.
   std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t n) const;
 
  private:
+  void Open(int folder, const char* name, const std::string& path);
   int fd_ = -1;
-  std::int64_t openSize_ = 0;
+  struct stat status_ {};
 };
 
 // Finds the body in a file of the given size. Never fails on content; I/O errors are thrown.

@@ -3,6 +3,7 @@
 // ADDRESS <TAB> FINAL <TAB> SIZE <TAB> KIND, FINAL "-" when the address answered itself.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,11 +21,25 @@ namespace {
 
 constexpr const char* kName = "probe";
 
-// Takes "--resolve X" / "--resolve=X" out of the arguments; the rest stays positional.
-bool SplitResolve(int argc, char** argv, std::vector<std::string>& resolve, std::vector<std::string>& rest,
-                  std::string& error) {
+// Takes "--resolve X" / "--resolve=X" and "--cacert FILE" out of the arguments; the rest stays
+// positional.
+bool SplitResolve(int argc, char** argv, std::vector<std::string>& resolve, std::string& caFile,
+                  std::vector<std::string>& rest, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--cacert" || a.rfind("--cacert=", 0) == 0) {
+      if (a == "--cacert" && i + 1 >= argc) {
+        error = "--cacert needs a file of PEM certificates";
+        return false;
+      }
+      caFile = a == "--cacert" ? argv[++i] : a.substr(9);
+      // A file libcurl cannot read would fail every https probe without saying why.
+      if (!std::ifstream(caFile)) {
+        error = "cannot read --cacert " + caFile;
+        return false;
+      }
+      continue;
+    }
     if (a == "--resolve") {
       if (i + 1 >= argc) {
         error = "--resolve needs HOST:PORT:ADDRESS";
@@ -63,8 +78,8 @@ class CliView : public LinkListView {
 
 int CmdProbe(int argc, char** argv) {
   std::vector<std::string> resolve, addresses;
-  std::string error;
-  if (!SplitResolve(argc, argv, resolve, addresses, error)) return UsageError(kName, error);
+  std::string caFile, error;
+  if (!SplitResolve(argc, argv, resolve, caFile, addresses, error)) return UsageError(kName, error);
   if (addresses.empty()) return UsageError(kName, "no address given");
 
   const std::string folder = ProgramFolder();
@@ -82,6 +97,7 @@ int CmdProbe(int argc, char** argv) {
   ProbeSettings settings;
   settings.tables = {std::move(*mim), std::move(*sgn)};
   settings.http.resolve = resolve;
+  settings.http.caFile = caFile;
   Prober prober(target, generation, ui, std::move(settings));
   view.prober = &prober;
 

@@ -29,7 +29,7 @@ const Command kCommands[] = {
      "cache grab (--browser N | --folder DIR) --links FILE [--focus ROW] (--to FILE | --into DIR) | "
      "cache copy (--to FILE | --into DIR) PATH... | cache clear (--browser N | --folder DIR); "
      "cache list also takes --stt FILE"},
-    {"probe", korvane::cli::CmdProbe, "probe [--resolve HOST:PORT:ADDRESS]... ADDRESS..."},
+    {"probe", korvane::cli::CmdProbe, "probe [--resolve HOST:PORT:ADDRESS]... [--cacert FILE] ADDRESS..."},
     {"download", korvane::cli::CmdDownload,
      "download [--resolve HOST:PORT:ADDRESS]... ADDRESS FILE --total N [--offset K]  "
      "(prints the result code; exit 0 complete, 1 incomplete, 3 failed)"},

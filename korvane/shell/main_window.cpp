@@ -36,6 +36,7 @@
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/core/start_address.h"
 #include "korvane/shell/favourites_menu.h"
+#include "korvane/shell/downloads.h"
 #include "korvane/shell/help_page.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
@@ -118,6 +119,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
         if (host_) OfferSniffed(r);
       },
       page_);
+  requests->referrerFor = [this](const QUrl& url) { return shell_.Downloads().ReferrerFor(url); };
   requests->onStream = [this](const std::string& address) {
     if (streams_) streams_->Offer(address);
   };
@@ -156,6 +158,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   progress_->setObjectName(QStringLiteral("LoadProgress"));
   progress_->setVisible(false);
   statusBar()->addPermanentWidget(progress_);
+  ShowRunningDownloads();
   // The list-dependent items start as the empty list has them, not only from its first update.
   MenuStateChanged();
 
@@ -625,6 +628,19 @@ void MainWindow::OfferSniffed(const SniffedReport& report) {
     return streams_->Offer(report.address);
   if (streams_->IsSegment(report.address)) return;
   host_->OfferSniffed(report);
+}
+
+// The process's running downloads, in every main window's status bar.
+void MainWindow::ShowRunningDownloads() {
+  runningDownloads_ = new QLabel(this);
+  runningDownloads_->setObjectName(QStringLiteral("RunningDownloads"));
+  statusBar()->addPermanentWidget(runningDownloads_);
+  auto show = [label = runningDownloads_](int running) {
+    label->setText(QStringLiteral("Загрузки: %1").arg(running));
+    label->setVisible(running > 0);
+  };
+  show(shell_.Downloads().Rows().RunningCount());
+  connect(&shell_.Downloads(), &DownloadCenter::RunningCountChanged, runningDownloads_, show);
 }
 
 }  // namespace korvane::shell

@@ -111,6 +111,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   void ShowAbout();
   void ShowSettings();
   void ChooseServiceAtFirstRun();
+  void ShowRunningDownloads();
 
   // LinkListView
   void ShowEmptyPane() override;
@@ -148,6 +149,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   AddressBar* addressBar_ = nullptr;
   WindowGeometry* geometry_ = nullptr;
   QLabel* progress_ = nullptr;
+  QLabel* runningDownloads_ = nullptr;
   std::unique_ptr<ReportingLauncher> launcher_;
   FavouritesMenu* favourites_ = nullptr;
   std::unique_ptr<SettingsWindow> settings_;

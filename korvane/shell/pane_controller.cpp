@@ -1,5 +1,8 @@
 #include "korvane/shell/pane_controller.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include "common/open_in_new_window.h"
 #include "korvane/analysis/service_hosts.h"
 #include "korvane/links/pane_page.h"
+#include "korvane/shell/downloads.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
@@ -59,6 +63,13 @@ QString LinkTitleScript(const QString& address) {
              "(function (a) { var l = document.links; for (var i = 0; i < l.length; i++) "
              "if (l[i].href === a) return l[i].getAttribute('title') || ''; return ''; })(%1[0])")
       .arg(quoted);
+}
+
+// Dramlet counts as there when a program of that name lies in the program folder.
+bool DownloaderPresent(const std::string& programFolder) {
+  const std::string path = programFolder + std::string(DownloaderExecutableName);
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 QString WebChannelScript() {
@@ -148,6 +159,11 @@ void PaneController::PaneClicked(int row, const QString& href) {
     return;
   // A stream's variant is saved here whatever the downloader setting: no downloader joins segments.
   if (row >= 0 && window_.Streams().Save(address)) return;
+  if (row >= 0 && UseDramlet() && !DownloaderPresent(shell_.Options().programFolder)) {
+    // No Dramlet to hand the row to: Korvane saves it itself.
+    shell_.Downloads().DownloadListRow(window_.Page(), list_.ShownLinks[static_cast<std::size_t>(row)]);
+    return;
+  }
   OpenPaneLink(row, address, UseDramlet(), list_.ShownLinks, Places(), random_);
 }
 
@@ -204,8 +220,12 @@ void PaneController::RunCommand(Command command) {
       list_.RemoveLink(MenuAddressRow());
       return;
     case Command::OpenDownloader:
+      // Without Dramlet the button shows Korvane's own downloads.
+      if (!DownloaderPresent(shell_.Options().programFolder)) return shell_.Downloads().Show();
       OpenDownloader(Places());
       return;
+    case Command::ShowDownloads:
+      return shell_.Downloads().Show();
     default:
       return;
   }

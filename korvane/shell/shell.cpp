@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "korvane/shell/core/shell_values.h"
 #include "korvane/shell/download_offer.h"
+#include "korvane/shell/downloads.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/source_fetcher.h"
 #include "korvane/shell/traffic_watch_host.h"
@@ -103,6 +104,7 @@ Shell::Shell(ShellOptions options)
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &Shell::Route);
   traffic_ = std::make_unique<TrafficWatchHost>(*this, options_.snifferPath);
   if (options_.selfUpdate) updates_ = std::make_unique<UpdateTimer>(*this);
+  downloads_ = std::make_unique<DownloadCenter>(*this);
 }
 
 Shell::~Shell() {
@@ -134,9 +136,11 @@ MainWindow* Shell::OpenWindowForEngine() {
 void Shell::Route(QWebEngineDownloadRequest* request) {
   QWebEnginePage* page = request->page();
   if (SourceFetcher::Handles(request)) return;  // the page's source, taken by its fetcher
+  if (downloads_->TakeOwn(request)) return;     // a list row, never through the save dialog
   for (auto* w : windows_)
     if (w->Owns(page)) {
       OfferDownload(request, *w, options_.interactive);
+      downloads_->TrackPageDownload(request);
       return;
     }
   request->cancel();

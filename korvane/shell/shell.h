@@ -18,6 +18,7 @@ class QWebEngineDownloadRequest;
 
 namespace korvane::shell {
 
+class DownloadCenter;
 class MainWindow;
 class TrafficWatchHost;
 class UpdateTimer;
@@ -41,6 +42,8 @@ struct ShellOptions {
   bool askServiceAtFirstRun = false;
   // The self-update; ForCurrentUser turns it on when the program folder holds the state.
   bool selfUpdate = false;
+  // libcurl resolve entries ("HOST:PORT:ADDRESS") for downloads resumed outside the engine.
+  std::vector<std::string> curlResolve;
 
   // The folders of the running program and the current user.
   static ShellOptions ForCurrentUser();
@@ -72,6 +75,7 @@ class Shell : public QObject {
   TrafficWatchHost& Traffic() { return *traffic_; }
   // Nothing when the self-update is off.
   UpdateTimer* Updates() const { return updates_.get(); }
+  DownloadCenter& Downloads() { return *downloads_; }
 
  private:
   void Route(QWebEngineDownloadRequest* request);
@@ -89,6 +93,7 @@ class Shell : public QObject {
   int engineMajor_ = 0;
   std::vector<MainWindow*> windows_;
   std::unique_ptr<UpdateTimer> updates_;
+  std::unique_ptr<DownloadCenter> downloads_;  // goes before the profile its downloads run in
   std::unique_ptr<TrafficWatchHost> traffic_;  // last: its capture stops first
 };
 

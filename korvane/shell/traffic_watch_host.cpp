@@ -157,6 +157,9 @@ PageRequestWatch::PageRequestWatch(RequestCheckHosts hosts, std::function<void(c
 }
 
 void PageRequestWatch::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  if (referrerFor)
+    if (const QString referrer = referrerFor(info.requestUrl()); !referrer.isEmpty())
+      info.setHttpHeader("Referer", referrer.toUtf8());
   const QUrl& url = info.requestUrl();
   if (onStream && info.requestMethod() == "GET" && (url.scheme() == "http" || url.scheme() == "https") &&
       !streams::StreamKindOfAddress(url.toString(QUrl::FullyEncoded).toStdString()).empty()) {

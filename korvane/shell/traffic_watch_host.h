@@ -76,6 +76,9 @@ class PageRequestWatch : public QWebEngineUrlRequestInterceptor {
   // loads: the engine's thread reads it.
   std::function<void(const std::string& address)> onStream;
 
+  // The Referer a request for the address carries (Korvane's own downloads); empty: none set.
+  std::function<QString(const QUrl&)> referrerFor;
+
  private:
   RequestCheckHosts hosts_;
   std::function<void(const SniffedReport&)> report_;

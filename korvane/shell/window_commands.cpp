@@ -106,6 +106,8 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = nullptr, .parent = "N1", .kind = Separator},
       {.name = "right1", .parent = "N1", .kind = CheckItem, .command = C::TogglePaneOnRight, .handler = H::Window},
       {.name = "Dml", .parent = "N1", .kind = CheckItem, .command = C::UseDramlet},
+      {.name = "NDownloads", .parent = "N1", .command = C::ShowDownloads, .handler = H::Pane,
+       .shortcut = QKeySequence(Qt::CTRL | Qt::Key_J), .fixedText = "Загрузки"},
       {.name = nullptr, .parent = "N1", .kind = Separator},
       {.name = "N64", .parent = "N1", .kind = Menu},
       {.name = "Korvane41", .parent = "N64", .kind = ChoiceItem, .command = C::CaptureKorvaneCache, .handler = H::Capture},

@@ -79,6 +79,7 @@ enum class Command {
   AddFavourite,
   OrganiseFavourites,
   OpenSettings,
+  ShowDownloads,
 };
 
 enum class ItemKind {

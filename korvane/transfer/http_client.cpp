@@ -9,22 +9,22 @@
 namespace korvane {
 namespace {
 
-// curl_global_init is not thread-safe; run it once before the first handle.
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string HostOf(const std::string& entry) { return entry.substr(0, entry.find(':')); }
 
 }  // namespace
+
+// curl_global_init is not thread-safe; run it once before the first handle.
+void CurlGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 std::string ProgramUserAgent() {
   return "Mozilla/4.0 (compatible; Windows NT 5.1; <a href=\"" + std::string(MakerSite) + "/\">Dramlet</a>)";
 }
 
-CurlHandle::CurlHandle(const HttpOptions& options) : options_(options) {
-  GlobalInit();
+CurlHandle::CurlHandle(const HttpOptions& options, CURLSH* share) : options_(options), share_(share) {
+  CurlGlobalInit();
   curl_ = curl_easy_init();
   userAgent_ = ProgramUserAgent();
   for (const auto& r : options_.resolve) {
@@ -56,6 +56,11 @@ void CurlHandle::Apply() {
   curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
   curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+  // HTTP/2 where TLS offers it: a transfer ended early then resets only its stream and the
+  // connection stays for the next request. Plain http stays HTTP/1.1.
+  curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+  if (!options_.caFile.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, options_.caFile.c_str());
+  if (share_) curl_easy_setopt(curl_, CURLOPT_SHARE, share_);
   if (resolve_) {
     curl_easy_setopt(curl_, CURLOPT_RESOLVE, resolve_);
     curl_easy_setopt(curl_, CURLOPT_NOPROXY, noProxy_.c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 typedef void CURL;
+typedef void CURLSH;
 struct curl_slist;
 
 namespace korvane {
@@ -19,12 +20,18 @@ struct HttpOptions {
   long connectTimeoutSeconds = 30;
   // A transfer slower than 1 byte/s for this long is given up.
   long stallSeconds = 30;
+  // A PEM file of certificates trusted beside the system's own; empty for none.
+  std::string caFile;
 };
+
+// curl_global_init, once per process, before the first handle or share.
+void CurlGlobalInit();
 
 // One easy handle with the shared settings; owns the resolve list it hands to libcurl.
 class CurlHandle {
  public:
-  explicit CurlHandle(const HttpOptions& options);
+  // share, when given, must outlive the handle.
+  explicit CurlHandle(const HttpOptions& options, CURLSH* share = nullptr);
   ~CurlHandle();
   CurlHandle(const CurlHandle&) = delete;
   CurlHandle& operator=(const CurlHandle&) = delete;
@@ -40,6 +47,7 @@ class CurlHandle {
   std::string noProxy_;
   std::string userAgent_;
   HttpOptions options_;
+  CURLSH* share_ = nullptr;
 };
 
 // The absolute address `location` names, relative to `base`; empty when it is not a usable

@@ -51,6 +51,10 @@ ProbeBatchJob::ProbeBatchJob(std::uint32_t gen, std::string batchKey, std::strin
 
 void ProbeBatchJob::Run(const ProbeSettings& settings, const StaleCheck& stale) {
   CurlHandle http(settings.http);
+  Run(http, settings, stale);
+}
+
+void ProbeBatchJob::Run(CurlHandle& http, const ProbeSettings& settings, const StaleCheck& stale) {
   if (stale() || !http.ok()) return;
   std::string_view list = addressList;
   for (int k = 0; k < count; ++k) {
@@ -75,7 +79,8 @@ Prober::Prober(ProbeTarget& target, ProbeGenerationCounter& generation, UiThread
     : target_(target),
       generation_(generation),
       ui_(ui),
-      settings_(std::make_shared<const ProbeSettings>(std::move(settings))) {}
+      settings_(std::make_shared<const ProbeSettings>(std::move(settings))),
+      connections_(std::make_shared<ProbeConnections>(settings_->http, settings_->maxThreads)) {}
 
 Prober::~Prober() {
   closing_->store(true);
@@ -99,6 +104,7 @@ void Prober::StartThread(Batch& batch) {
   try {
     auto settings = settings_;
     auto closing = closing_;
+    auto connections = connections_;
     std::weak_ptr<int> alive = alive_;
     ProbeGenerationCounter* generation = &generation_;
     UiThread* ui = &ui_;
@@ -106,7 +112,9 @@ void Prober::StartThread(Batch& batch) {
       LowerThisThreadsPriority();
       StaleCheck stale = [&] { return closing->load() || generation->load() != job->generation; };
       try {
-        job->Run(*settings, stale);
+        // Given back before the report, so the batch that report starts finds a free handle.
+        ProbeConnections::Lease http = connections->Borrow();
+        job->Run(http.Handle(), *settings, stale);
       } catch (...) {
       }
       if (closing->load()) return;

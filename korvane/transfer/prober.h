@@ -14,6 +14,7 @@
 #include "common/ui_thread.h"
 #include "korvane/links/probe_cache.h"
 #include "korvane/transfer/probe_address.h"
+#include "korvane/transfer/probe_connections.h"
 
 namespace korvane {
 
@@ -66,6 +67,8 @@ class ProbeBatchJob {
 
   // The work, on the worker thread. Stops early once stale() holds.
   void Run(const ProbeSettings& settings, const StaleCheck& stale);
+  // The same on a handle the worker was lent.
+  void Run(CurlHandle& http, const ProbeSettings& settings, const StaleCheck& stale);
 };
 
 class Prober {
@@ -99,6 +102,7 @@ class Prober {
   ProbeGenerationCounter& generation_;
   UiThread& ui_;
   std::shared_ptr<const ProbeSettings> settings_;
+  std::shared_ptr<ProbeConnections> connections_;
   std::vector<std::string> unprobed_;
   std::vector<Batch> batches_;
   std::map<int, std::thread> threads_;

@@ -43,6 +43,9 @@ struct Program {
   explicit Program(bool probe = true) {
     for (const char* table : {"mim.txt", "sgn.txt"})
       std::filesystem::copy_file(std::filesystem::path(KORVANE_PROGRAM_DIR) / table, folder / table);
+    // Dramlet lies beside the program: clicked rows are handed to it.
+    std::ofstream(folder / "Dramlet") << "#!/bin/sh\n";
+    std::filesystem::permissions(folder / "Dramlet", std::filesystem::perms::owner_all);
     ShellOptions o;
     o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
     o.userStorePath = folder / "user.ini";

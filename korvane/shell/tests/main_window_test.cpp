@@ -407,6 +407,9 @@ class MainWindowTest : public QObject {
     MainWindow* w = p.Open("about:blank");
     ActionOf(w, "BtnVantrel")->trigger();
     QCOMPARE(StatusText(w), QString::fromStdString(" Не удалось запустить: " + (p.folder / "vantrel")));
+    // A Dramlet that lies there but does not start.
+    WriteFile(p.folder / "Dramlet", "#!/bin/sh\n");
+    std::filesystem::permissions(p.folder / "Dramlet", std::filesystem::perms::owner_all);
     ActionOf(w, "BtnDramlet")->trigger();
     QCOMPARE(StatusText(w), QString::fromStdString(" Не удалось запустить: " + (p.folder / "Dramlet")));
   }

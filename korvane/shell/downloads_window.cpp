@@ -1,0 +1,157 @@
+#include "korvane/shell/downloads_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "korvane/links/pane_page.h"
+#include "korvane/shell/downloads.h"
+
+namespace korvane::shell {
+namespace {
+
+enum Column {
+  NameColumn,
+  ProgressColumn,
+  SizeColumn,
+  SpeedColumn,
+  LeftColumn,
+  StateColumn,
+  ButtonsColumn,
+  Columns
+};
+
+constexpr const char* kButtons[][2] = {{"pause", "Пауза"},
+                                       {"resume", "Продолжить"},
+                                       {"cancel", "Отменить"},
+                                       {"retry", "Повторить"},
+                                       {"open", "Открыть"},
+                                       {"folder", "Показать в папке"},
+                                       {"remove", "Убрать из списка"}};
+
+QString SizeText(std::int64_t bytes) {
+  return QString::fromStdString(FormatSize(std::to_string(bytes), UserDecimalSeparator()));
+}
+
+}  // namespace
+
+DownloadsWindow::DownloadsWindow(DownloadCenter& center) : QWidget(nullptr, Qt::Tool), center_(center) {
+  setObjectName(QStringLiteral("DownloadsWindow"));
+  setAttribute(Qt::WA_QuitOnClose, false);
+  table_ = new QTableWidget(0, Columns, this);
+  table_->setHorizontalHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Ход"), QStringLiteral("Размер"),
+                                     QStringLiteral("Скорость"), QStringLiteral("Осталось"),
+                                     QStringLiteral("Состояние"), QString()});
+  table_->verticalHeader()->hide();
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+  table_->horizontalHeader()->setSectionResizeMode(ButtonsColumn, QHeaderView::ResizeToContents);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(table_);
+  resize(900, 320);
+  connect(&center_, &DownloadCenter::RowsChanged, this, &DownloadsWindow::Rebuild);
+  connect(&center_, &DownloadCenter::RowChanged, this, &DownloadsWindow::Refresh);
+  Rebuild();
+}
+
+int DownloadsWindow::RowOf(std::uint64_t id) const {
+  const auto& rows = center_.Rows().Rows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+void DownloadsWindow::Rebuild() {
+  const auto& rows = center_.Rows().Rows();
+  table_->setRowCount(static_cast<int>(rows.size()));
+  for (int i = 0; i < table_->rowCount(); ++i) {
+    const std::uint64_t id = rows[static_cast<std::size_t>(i)].id;
+    for (int c : {NameColumn, SizeColumn, SpeedColumn, LeftColumn, StateColumn})
+      table_->setItem(i, c, new QTableWidgetItem());
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 100);
+    table_->setCellWidget(i, ProgressColumn, bar);
+    auto* buttons = new QWidget;
+    buttons->setProperty("downloadId", QVariant::fromValue<qulonglong>(id));
+    auto* box = new QHBoxLayout(buttons);
+    box->setContentsMargins(2, 0, 2, 0);
+    box->setSpacing(2);
+    for (const auto& [name, text] : kButtons) {
+      auto* b = new QToolButton(buttons);
+      b->setObjectName(QString::fromLatin1(name));
+      b->setText(QString::fromUtf8(text));
+      box->addWidget(b);
+      const std::string which = name;
+      connect(b, &QToolButton::clicked, this, [this, id, which] {
+        if (which == "pause")
+          center_.Pause(id);
+        else if (which == "resume")
+          center_.Resume(id);
+        else if (which == "cancel")
+          center_.Cancel(id);
+        else if (which == "retry")
+          center_.Retry(id);
+        else if (which == "open")
+          center_.OpenFile(id);
+        else if (which == "folder")
+          center_.ShowInFolder(id);
+        else if (which == "remove")
+          center_.Remove(id);
+      });
+    }
+    table_->setCellWidget(i, ButtonsColumn, buttons);
+    Refresh(id);
+  }
+  RefreshTitle();
+}
+
+void DownloadsWindow::Refresh(std::uint64_t id) {
+  const int i = RowOf(id);
+  const DownloadRow* row = center_.Rows().Find(id);
+  if (i < 0 || !row || i >= table_->rowCount() || !table_->item(i, NameColumn)) return;
+  table_->item(i, NameColumn)->setText(QString::fromStdString(row->name));
+  table_->item(i, NameColumn)->setToolTip(QString::fromStdString(row->path));
+  const QString got = SizeText(row->received);
+  table_->item(i, SizeColumn)
+      ->setText(row->total >= 0 ? got + QStringLiteral(" / ") + SizeText(row->total) : got);
+  const bool running = row->state == DownloadState::Running;
+  table_->item(i, SpeedColumn)
+      ->setText(running && row->bytesPerSecond > 0
+                    ? SizeText(static_cast<std::int64_t>(row->bytesPerSecond)) + QStringLiteral("/с")
+                    : QString());
+  table_->item(i, LeftColumn)->setText(QString::fromStdString(TimeLeftText(*row)));
+  table_->item(i, StateColumn)->setText(QString::fromStdString(DownloadStateText(*row)));
+  if (auto* bar = qobject_cast<QProgressBar*>(table_->cellWidget(i, ProgressColumn))) {
+    const int percent = RowPercent(*row);
+    bar->setRange(0, percent < 0 && running ? 0 : 100);  // busy while the size is unknown
+    bar->setValue(std::max(percent, 0));
+  }
+  if (QWidget* buttons = table_->cellWidget(i, ButtonsColumn)) {
+    const bool active = running || row->state == DownloadState::Paused;
+    auto show = [buttons](const char* name, bool on) {
+      if (auto* b = buttons->findChild<QToolButton*>(QString::fromLatin1(name))) b->setVisible(on);
+    };
+    show("pause", running);
+    show("resume", row->state == DownloadState::Paused);
+    show("cancel", active || row->state == DownloadState::Failed);
+    show("retry", row->state == DownloadState::Failed);
+    show("open", row->state == DownloadState::Finished);
+    show("folder", row->state != DownloadState::Cancelled);
+    show("remove", true);
+  }
+  RefreshTitle();
+}
+
+void DownloadsWindow::RefreshTitle() {
+  const int percent = center_.Rows().OverallPercent();
+  setWindowTitle(percent >= 0 && center_.Rows().RunningCount() > 0
+                     ? QStringLiteral("%1% — Загрузки").arg(percent)
+                     : QStringLiteral("Загрузки"));
+}
+
+}  // namespace korvane::shell
