@@ -367,6 +367,16 @@ void DownloadCenter::Resume(std::uint64_t id) {
 void DownloadCenter::Cancel(std::uint64_t id) {
   DownloadRow* row = rows_.Find(id);
   if (!row) return;
+  if (row->stream) {
+    // The saver leaves nothing behind once stopped.
+    if (auto stop = streamStops_.find(id);
+        stop != streamStops_.end() && row->state == DownloadState::Running) {
+      stop->second();
+      row->state = DownloadState::Cancelled;
+      StateChanged(id);
+    }
+    return;
+  }
   auto it = requests_.find(id);
   if (it != requests_.end() && it->second && !it->second->isFinished()) {
     it->second->cancel();  // its state change finishes the row
@@ -381,7 +391,7 @@ void DownloadCenter::Cancel(std::uint64_t id) {
 
 void DownloadCenter::Retry(std::uint64_t id) {
   DownloadRow* row = rows_.Find(id);
-  if (!row || row->state != DownloadState::Failed || diskResumes_.contains(id)) return;
+  if (!row || row->state != DownloadState::Failed || diskResumes_.contains(id) || row->stream) return;
   auto it = requests_.find(id);
   if (it != requests_.end() && it->second &&
       it->second->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
@@ -499,6 +509,47 @@ void DownloadCenter::ShowInFolder(std::uint64_t id) {
   const DownloadRow* row = rows_.Find(id);
   if (!row) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(row->path)).absolutePath()));
+}
+
+std::uint64_t DownloadCenter::TrackStreamSave(const std::string& path, const std::string& address,
+                                              const std::string& referrer, std::function<void()> stop) {
+  DownloadRow row;
+  row.stream = true;
+  row.path = path;
+  row.partPath = path + std::string(PartialFileSuffix);
+  row.name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+  row.address = address;
+  row.referrer = referrer;
+  const std::uint64_t id = rows_.Add(std::move(row));
+  streamStops_[id] = std::move(stop);
+  emit RowsChanged();
+  StateChanged(id);
+  ShowOnFirstDownload();
+  return id;
+}
+
+void DownloadCenter::StreamSaveProgress(std::uint64_t id, std::int64_t segmentsDone,
+                                        std::int64_t segmentsTotal, std::int64_t bytes) {
+  DownloadRow* row = rows_.Find(id);
+  if (!row || row->state != DownloadState::Running) return;
+  row->segmentsDone = segmentsDone;
+  row->segmentsTotal = segmentsTotal;
+  rows_.Progress(id, bytes, -1, NowMs());
+  emit RowChanged(id);
+}
+
+void DownloadCenter::StreamSaveEnded(std::uint64_t id, bool saved, const std::string& reason) {
+  streamStops_.erase(id);
+  DownloadRow* row = rows_.Find(id);
+  if (!row || row->state != DownloadState::Running) return;
+  if (saved) {
+    row->state = DownloadState::Finished;
+    row->total = row->received = FileBytes(row->path);
+  } else {
+    row->state = DownloadState::Failed;
+    row->reason = reason;
+  }
+  StateChanged(id);
 }
 
 }  // namespace korvane::shell

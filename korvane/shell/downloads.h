@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,14 @@ class DownloadCenter : public QObject {
   void ShowInFolder(std::uint64_t id);
   bool CanResume(std::uint64_t id) const;
 
+  // A stream's save, which its window runs: the row follows the reports below, and its cancel
+  // calls `stop`. It has no pause, no resume and no retry (a click on the list entry saves anew).
+  std::uint64_t TrackStreamSave(const std::string& path, const std::string& address,
+                                const std::string& referrer, std::function<void()> stop);
+  void StreamSaveProgress(std::uint64_t id, std::int64_t segmentsDone, std::int64_t segmentsTotal,
+                          std::int64_t bytes);
+  void StreamSaveEnded(std::uint64_t id, bool saved, const std::string& reason);
+
  signals:
   // Rows were added or removed.
   void RowsChanged();
@@ -95,6 +104,7 @@ class DownloadCenter : public QObject {
   std::map<std::uint64_t, std::unique_ptr<DownloadFile>> diskResumes_;
   // The profile's cookies, for resumes outside the engine.
   std::vector<QNetworkCookie> cookies_;
+  std::map<std::uint64_t, std::function<void()>> streamStops_;  // running stream saves
   QPointer<DownloadsWindow> window_;
   int lastRunning_ = 0;
   bool shownForDownloads_ = false;

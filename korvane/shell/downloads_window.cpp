@@ -119,6 +119,9 @@ void DownloadsWindow::Refresh(std::uint64_t id) {
   const QString got = SizeText(row->received);
   table_->item(i, SizeColumn)
       ->setText(row->total >= 0 ? got + QStringLiteral(" / ") + SizeText(row->total) : got);
+  if (row->stream && row->state == DownloadState::Running && row->segmentsTotal > 0)
+    table_->item(i, SizeColumn)
+        ->setText(got + QStringLiteral(" (%1/%2)").arg(row->segmentsDone).arg(row->segmentsTotal));
   const bool running = row->state == DownloadState::Running;
   table_->item(i, SpeedColumn)
       ->setText(running && row->bytesPerSecond > 0
@@ -136,7 +139,7 @@ void DownloadsWindow::Refresh(std::uint64_t id) {
     auto show = [buttons](const char* name, bool on) {
       if (auto* b = buttons->findChild<QToolButton*>(QString::fromLatin1(name))) b->setVisible(on);
     };
-    show("pause", running);
+    show("pause", running && !row->stream);
     show("resume", row->state == DownloadState::Paused);
     show("cancel", active || row->state == DownloadState::Failed);
     show("retry", row->state == DownloadState::Failed);

@@ -19,6 +19,7 @@
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/links/link_store.h"
 #include "korvane/shell/analysis_host.h"
+#include "korvane/shell/downloads.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/shell.h"
 #include "korvane/streams/stream_save.h"
@@ -100,7 +101,7 @@ StreamHost::StreamHost(MainWindow& window, Shell& shell)
 }
 
 StreamHost::~StreamHost() {
-  stop_ = true;
+  for (auto& [id, stop] : stops_) *stop = true;
   for (auto& [id, worker] : workers_) worker.join();
 }
 
@@ -200,47 +201,56 @@ bool StreamHost::Save(const std::string& address) {
   const streams::Variant* found = streams_.VariantOf(address);
   if (!found) return false;
   const streams::Variant variant = *found;
-  QStatusBar* status = window_.statusBar();
   if (variant.main.live) {
-    status->showMessage(QStringLiteral("live"));
+    window_.statusBar()->showMessage(QStringLiteral("live"));
     return true;
   }
   const auto& rows = window_.Host().Links().ShownLinks;
   const auto row =
       std::find_if(rows.begin(), rows.end(), [&](const ShownRow& r) { return r.Address == address; });
   const std::string title = row != rows.end() ? DownloadTitle(*row) : std::string("Untitled");
+  const std::string page = row != rows.end() ? row->PageAddress : window_.CurrentPageAddress();
+  DownloadCenter& downloads = shell_.Downloads();
+  std::set<std::string> held;
+  for (const DownloadRow& r : downloads.Rows().Rows())
+    if (r.state == DownloadState::Running || r.state == DownloadState::Paused) held.insert(r.path);
   const std::string folder =
       DownloadFolder(shell_.Settings(), Environment("HOME"), Environment("XDG_CONFIG_HOME"));
   std::string failure;
   const std::string path = ReserveDownloadTarget(
-      folder, DownloadFileName(title, streams::SavedExtension(variant), address), saving_, &failure);
+      folder, DownloadFileName(title, streams::SavedExtension(variant), address), held, &failure);
   if (path.empty()) {
-    status->showMessage(QString::fromStdString(failure));
+    window_.statusBar()->showMessage(QString::fromStdString(failure));
     return true;
   }
   // The reservation held the name; the saver writes its own partial file there.
   ::unlink((path + std::string(PartialFileSuffix)).c_str());
-  saving_.insert(path);
   const int id = nextSave_++;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  stops_[id] = stop;
+  const std::uint64_t downloadRow = downloads.TrackStreamSave(path, address, page, [stop] { *stop = true; });
   emit SaveStarted(id, QString::fromStdString(path), QString::fromStdString(title));
-  Run([this, id, path, variant, context = Context(window_.CurrentPageAddress())] {
-    auto progress = [this, id](const streams::SaveProgress& p) {
+  Run([this, id, downloadRow, path, variant, stop, context = Context(page)] {
+    auto progress = [this, id, downloadRow](const streams::SaveProgress& p) {
       QMetaObject::invokeMethod(
           this,
-          [this, id, p] {
-            emit SaveProgressed(id, static_cast<qint64>(p.segmentsDone), static_cast<qint64>(p.segmentsTotal),
-                                p.bytes);
+          [this, id, downloadRow, p] {
+            const auto done = static_cast<qint64>(p.segmentsDone),
+                       total = static_cast<qint64>(p.segmentsTotal);
+            shell_.Downloads().StreamSaveProgress(downloadRow, done, total, p.bytes);
+            emit SaveProgressed(id, done, total, p.bytes);
           },
           Qt::QueuedConnection);
     };
-    const streams::SaveResult result = streams::SaveVariant(variant, path, context, progress, &stop_);
+    const streams::SaveResult result = streams::SaveVariant(variant, path, context, progress, stop.get());
     QMetaObject::invokeMethod(
         this,
-        [this, id, path, result] {
-          saving_.erase(path);
+        [this, id, downloadRow, path, result] {
+          stops_.erase(id);
           const std::string message = result.saved              ? std::string()
                                       : result.protectedContent ? std::string(streams::ProtectedStreamMessage)
                                                                 : result.error;
+          shell_.Downloads().StreamSaveEnded(downloadRow, result.saved, message);
           emit SaveEnded(id, result.saved, QString::fromStdString(path), QString::fromStdString(message));
         },
         Qt::QueuedConnection);

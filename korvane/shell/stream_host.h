@@ -89,8 +89,8 @@ class StreamHost : public QObject {
   Shell& shell_;
   ProfileCookieJar* cookies_;
   streams::WindowStreams streams_;
-  std::set<std::string> saving_;  // targets of running saves
-  std::atomic<bool> stop_{false};
+  // Each running save's stop, which its row's cancel and the window's end set.
+  std::map<int, std::shared_ptr<std::atomic<bool>>> stops_;
   std::map<int, std::thread> workers_;
   int nextWorker_ = 0;
   int nextSave_ = 0;

@@ -77,6 +77,8 @@ std::string TimeLeftText(const DownloadRow& row) {
 }
 
 int RowPercent(const DownloadRow& row) {
+  if (row.total <= 0 && row.segmentsTotal > 0)
+    return static_cast<int>(std::clamp<std::int64_t>(row.segmentsDone * 100 / row.segmentsTotal, 0, 100));
   if (row.total <= 0) return row.total == 0 && row.state == DownloadState::Finished ? 100 : -1;
   return static_cast<int>(std::clamp<std::int64_t>(row.received * 100 / row.total, 0, 100));
 }

@@ -29,6 +29,10 @@ struct DownloadRow {
   // Speed is measured from here.
   std::int64_t sampleBytes = 0;
   std::int64_t sampleMs = -1;
+  // A stream's save counts segments as well; its byte total is never known beforehand.
+  std::int64_t segmentsDone = 0;
+  std::int64_t segmentsTotal = 0;
+  bool stream = false;
 };
 
 // "Загрузка", "Пауза", "Готово", "Ошибка: REASON", "Отменено".

@@ -65,6 +65,11 @@ TEST(DownloadRows, StateTextsAndPercent) {
   EXPECT_EQ(RowPercent(Row("a", DownloadState::Running, 30)), -1);
   EXPECT_EQ(RowPercent(Row("a", DownloadState::Running, 90, 60)), 100);
   EXPECT_EQ(RowPercent(Row("a", DownloadState::Finished, 0, 0)), 100);
+  // A stream's save goes by its segments while its size is unknown.
+  auto stream = Row("s", DownloadState::Running, 5000);
+  stream.segmentsDone = 3;
+  stream.segmentsTotal = 4;
+  EXPECT_EQ(RowPercent(stream), 75);
 }
 
 TEST(DownloadRows, ListSurvivesARestartAndRunningRowsComeBackInterrupted) {

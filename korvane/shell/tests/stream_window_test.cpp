@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "korvane/shell/analysis_host.h"
+#include "korvane/shell/downloads.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
@@ -137,6 +138,14 @@ class StreamWindowTest : public QObject {
     QVERIFY(!progressed.isEmpty());
     QCOMPARE(progressed.last().at(1).toLongLong(), progressed.last().at(2).toLongLong());
     QCOMPARE(progressed.last().at(2).toLongLong(), 4);
+    // The save is a row of the downloads window, counted by segments and finished with the
+    // file's bytes.
+    const auto& downloads = p.shell->Downloads().Rows().Rows();
+    QCOMPARE(downloads.size(), std::size_t{1});
+    QCOMPARE(downloads[0].name, std::string("Clip.ts"));
+    QVERIFY(downloads[0].stream && downloads[0].state == DownloadState::Finished);
+    QCOMPARE(downloads[0].segmentsTotal, std::int64_t{4});
+    QCOMPARE(downloads[0].received, static_cast<std::int64_t>(fs::file_size(saved)));
     const double seconds = FfprobeSeconds(p.folder.Path(), saved);
     QVERIFY2(std::abs(seconds - kClipSeconds) <= kSegmentSeconds, qPrintable(QString::number(seconds)));
   }
