@@ -149,6 +149,52 @@ class StreamWindowTest : public QObject {
     const double seconds = FfprobeSeconds(p.folder.Path(), saved);
     QVERIFY2(std::abs(seconds - kClipSeconds) <= kSegmentSeconds, qPrintable(QString::number(seconds)));
   }
+
+  void probeAnswersOfManifestsAreStreams() {
+    struct Recording : ProbeTarget {
+      std::vector<std::string> applied;
+      void ApplyProbeResult(std::size_t, const std::string& address, const std::string&,
+                            const std::string&) override {
+        applied.push_back(address);
+      }
+      void RememberProbeResults(std::vector<std::string>) override {}
+      void RedrawPane() override {}
+    } inner;
+    std::vector<std::string> streams;
+    StreamProbeTarget target(inner, [&](const std::string& address) { streams.push_back(address); });
+    target.ApplyProbeResult(0, "http://cdn.test/a.m3u8", "", "m3u8");
+    target.ApplyProbeResult(1, "http://cdn.test/b?x", "", "mpd");
+    target.ApplyProbeResult(2, "http://cdn.test/c.mp4", "900000", "mp4");
+    QCOMPARE(inner.applied.size(), std::size_t{3});
+    QCOMPARE(streams, (std::vector<std::string>{"http://cdn.test/a.m3u8", "http://cdn.test/b?x"}));
+  }
+
+  void streamRowCancelStopsTheSaveAndNothingRestartsIt() {
+    Program p;
+    DownloadCenter& downloads = p.shell->Downloads();
+    int stops = 0;
+    const std::string path = p.folder / "saved/x.ts";
+    const auto id =
+        downloads.TrackStreamSave(path, "http://cdn.test/hi/i.m3u8", "http://site.test/", [&] { ++stops; });
+    downloads.StreamSaveProgress(id, 1, 4, 1000);
+    QCOMPARE(RowPercent(*downloads.Rows().Find(id)), 25);
+    downloads.Pause(id);
+    downloads.Cancel(id);
+    downloads.Cancel(id);
+    QCOMPARE(stops, 1);
+    // The saver's late report of its stop leaves the row cancelled; a retry fetches nothing.
+    downloads.StreamSaveEnded(id, false, "stopped");
+    QVERIFY(downloads.Rows().Find(id)->state == DownloadState::Cancelled);
+    downloads.Retry(id);
+    QVERIFY(downloads.Rows().Find(id)->state == DownloadState::Cancelled);
+    // A failed save says why and is not retried through the engine.
+    const auto failed = downloads.TrackStreamSave(path, "http://cdn.test/hi/i.m3u8", {}, [] {});
+    downloads.StreamSaveEnded(failed, false, "Поток защищён, сохранить нельзя");
+    QCOMPARE(DownloadStateText(*downloads.Rows().Find(failed)),
+             std::string("Ошибка: Поток защищён, сохранить нельзя"));
+    downloads.Retry(failed);
+    QVERIFY(downloads.Rows().Find(failed)->state == DownloadState::Failed);
+  }
 };
 
 }  // namespace korvane::shell
