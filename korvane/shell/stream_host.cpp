@@ -12,7 +12,6 @@
 #include <QWebEngineProfile>
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 
 #include "common/text.h"
 #include "korvane/analysis/extractors/media_title.h"
@@ -82,23 +81,7 @@ void StreamProbeTarget::ApplyProbeResult(std::size_t position, const std::string
 }
 
 StreamHost::StreamHost(MainWindow& window, Shell& shell)
-    : window_(window), shell_(shell), cookies_(new ProfileCookieJar(shell.Profile(), this)) {
-  // Until the downloads window takes these, the status bar tells how a save goes.
-  auto names = std::make_shared<std::map<int, QString>>();
-  connect(this, &StreamHost::SaveStarted, this, [names](int id, const QString& path, const QString&) {
-    (*names)[id] = QString::fromStdString(std::filesystem::path(path.toStdString()).filename().string());
-  });
-  connect(this, &StreamHost::SaveProgressed, this,
-          [this, names](int id, qint64 done, qint64 total, qint64 bytes) {
-            window_.statusBar()->showMessage(
-                QStringLiteral("%1: %2/%3, %4").arg((*names)[id]).arg(done).arg(total).arg(bytes));
-          });
-  connect(this, &StreamHost::SaveEnded, this,
-          [this, names](int id, bool saved, const QString& path, const QString& message) {
-            window_.statusBar()->showMessage(saved ? path : (*names)[id] + QStringLiteral(": ") + message);
-            names->erase(id);
-          });
-}
+    : window_(window), shell_(shell), cookies_(new ProfileCookieJar(shell.Profile(), this)) {}
 
 StreamHost::~StreamHost() {
   for (auto& [id, stop] : stops_) *stop = true;

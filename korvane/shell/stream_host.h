@@ -72,7 +72,7 @@ class StreamHost : public QObject {
   bool Save(const std::string& address);
 
  signals:
-  // The seam for the downloads list: one save's life, on the UI thread.
+  // One save's life, on the UI thread (its row in the downloads window follows the same).
   void SaveStarted(int id, const QString& path, const QString& title);
   void SaveProgressed(int id, qint64 segmentsDone, qint64 segmentsTotal, qint64 bytes);
   void SaveEnded(int id, bool saved, const QString& path, const QString& message);
