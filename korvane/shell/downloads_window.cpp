@@ -142,7 +142,7 @@ void DownloadsWindow::Refresh(std::uint64_t id) {
     show("pause", running && !row->stream);
     show("resume", row->state == DownloadState::Paused);
     show("cancel", active || row->state == DownloadState::Failed);
-    show("retry", row->state == DownloadState::Failed);
+    show("retry", row->state == DownloadState::Failed && !row->stream);
     show("open", row->state == DownloadState::Finished);
     show("folder", row->state != DownloadState::Cancelled);
     show("remove", true);

@@ -160,6 +160,8 @@ std::string DownloadRows::SaveText() const {
     text += "state=" + std::string(StateKey(r.state)) + "\n";
     text += "reason=" + Quoted(r.reason) + "\n";
     text += std::string("own=") + (r.own ? "1" : "0") + "\n";
+    // A stream row's address is its playlist: retried as a plain download it would save the text.
+    text += std::string("stream=") + (r.stream ? "1" : "0") + "\n";
   }
   return text;
 }
@@ -181,6 +183,7 @@ std::vector<DownloadRow> DownloadRows::Load(const std::string& iniPath) {
     r.total = std::max<std::int64_t>(-1, ini.ReadInteger(section, "total", -1));
     r.reason = ini.ReadString(section, "reason", "");
     r.own = ini.ReadBool(section, "own", false);
+    r.stream = ini.ReadBool(section, "stream", false);
     const std::string state = ini.ReadString(section, "state", "failed");
     if (state == "finished") {
       r.state = DownloadState::Finished;

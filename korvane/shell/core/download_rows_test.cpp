@@ -55,6 +55,7 @@ TEST(DownloadRows, SpeedAndTimeLeft) {
 TEST(DownloadRows, StateTextsAndPercent) {
   auto failed = Row("f", DownloadState::Failed);
   failed.reason = "HTTP 404";
+  failed.stream = true;
   const std::pair<DownloadRow, std::string> cases[] = {{Row("r", DownloadState::Running), "Загрузка"},
                                                        {Row("p", DownloadState::Paused), "Пауза"},
                                                        {Row("d", DownloadState::Finished), "Готово"},
@@ -105,6 +106,8 @@ TEST(DownloadRows, ListSurvivesARestartAndRunningRowsComeBackInterrupted) {
   EXPECT_TRUE(back[0].own);
   EXPECT_EQ(back[1].reason, "HTTP 404");
   EXPECT_EQ(back[1].total, -1);
+  EXPECT_TRUE(back[1].stream);
+  EXPECT_FALSE(back[0].stream);
   EXPECT_EQ(back[2].name, done.name);
   EXPECT_EQ(back[2].address, done.address);
   EXPECT_EQ(back[2].state, DownloadState::Finished);
