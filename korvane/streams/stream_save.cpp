@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 // Segments held in memory ahead of the one being written: bounds memory when the head is slow.
 constexpr std::size_t kReadAhead = 8;
+// The segment next in line goes straight to the file past this many bytes, so a stream that is
+// one large file (a single-file DASH representation) never sits whole in memory.
+constexpr std::size_t kStreamHeadAfter = 16 * 1024;
 
 // An open file removed again unless Keep() is called.
 class PartFile {
@@ -56,10 +59,7 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
+std::size_t AppendSegmentBody(char* data, std::size_t size, std::size_t count, void* user);
 
 // Fetches one track's init and media segments in order into one file descriptor.
 class TrackFetcher {
@@ -79,7 +79,7 @@ class TrackFetcher {
     }
     multi_ = multi.get();
     for (int k = 0; k < MaxSegmentsInFlight; ++k) {
-      free_.push_back(std::make_unique<Job>(context_.http));
+      free_.push_back(std::make_unique<Job>(context_.http, *this));
       if (!free_.back()->handle.ok()) {
         error = "libcurl could not start";
         return false;
@@ -114,12 +114,45 @@ class TrackFetcher {
 
  private:
   struct Job {
-    explicit Job(const HttpOptions& options) : handle(options) {}
+    Job(const HttpOptions& options, TrackFetcher& fetcher) : handle(options), owner(&fetcher) {}
     CurlHandle handle;
+    TrackFetcher* owner;
     std::size_t index = 0;
     int attempt = 0;
     std::string body;
+    // Bytes of this segment already in the file, from startOffset on.
+    std::int64_t streamed = 0;
+    off_t startOffset = -1;
   };
+  friend std::size_t AppendSegmentBody(char*, std::size_t, std::size_t, void*);
+
+  // Called as a segment's bytes arrive: the head segment, plain and answered as asked, is moved
+  // to the file; every other one waits in memory for its turn. False stops the transfer.
+  bool StreamIfHead(Job& job) {
+    const Segment& s = *items_[job.index];
+    if (job.index != written_ || !s.keyAddress.empty() || job.body.size() < kStreamHeadAfter) return true;
+    long status = 0;
+    curl_easy_getinfo(job.handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (!(status == 206 || (status == 200 && s.rangeStart < 0))) return true;
+    if (job.startOffset < 0) job.startOffset = ::lseek(fd_, 0, SEEK_CUR);
+    if (job.startOffset < 0 || !WriteAll(fd_, job.body)) {
+      writeError_ = std::string("cannot write: ") + std::strerror(errno);
+      return false;
+    }
+    job.streamed += static_cast<std::int64_t>(job.body.size());
+    progress_.bytes += static_cast<std::int64_t>(job.body.size());
+    job.body.clear();
+    if (callback_) callback_(progress_);
+    return true;
+  }
+
+  // A retried segment starts again where its first bytes went.
+  bool Rewind(Job& job) {
+    if (job.streamed == 0) return true;
+    progress_.bytes -= job.streamed;
+    job.streamed = 0;
+    return ::ftruncate(fd_, job.startOffset) == 0 && ::lseek(fd_, job.startOffset, SEEK_SET) >= 0;
+  }
 
   void Start(std::size_t index, int attempt) {
     std::unique_ptr<Job> job = std::move(free_.back());
@@ -127,12 +160,14 @@ class TrackFetcher {
     job->index = index;
     job->attempt = attempt;
     job->body.clear();
+    job->streamed = 0;
+    job->startOffset = -1;
     const Segment& s = *items_[index];
     job->handle.Reset();
     ApplyStreamRequest(job->handle, s.address, context_);
     CURL* c = job->handle.get();
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &job->body);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendSegmentBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, job.get());
     std::string range;
     if (s.rangeStart >= 0)
       range = std::to_string(s.rangeStart) + "-" +
@@ -154,6 +189,11 @@ class TrackFetcher {
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     std::string reason;
     std::optional<std::string> body;
+    if (!writeError_.empty()) {
+      error = writeError_;
+      free_.push_back(std::move(job));
+      return false;
+    }
     if (result != CURLE_OK) {
       reason = curl_easy_strerror(result);
     } else if (status == 206 || (status == 200 && s.rangeStart < 0)) {
@@ -168,6 +208,11 @@ class TrackFetcher {
     }
     if (body && !s.keyAddress.empty()) {
       body = Decrypt(*body, s, reason);
+    }
+    if (!body && !Rewind(*job)) {
+      error = std::string("cannot write: ") + std::strerror(errno);
+      free_.push_back(std::move(job));
+      return false;
     }
     if (!body) {
       // A key that is not 16 bytes or data that does not decrypt will not improve on retry.
@@ -232,7 +277,14 @@ class TrackFetcher {
   std::map<std::size_t, std::string> ready_;
   std::map<std::string, std::array<unsigned char, 16>> keys_;
   std::size_t written_ = 0;
+  std::string writeError_;
 };
+
+std::size_t AppendSegmentBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* job = static_cast<TrackFetcher::Job*>(user);
+  job->body.append(data, size * count);
+  return job->owner->StreamIfHead(*job) ? size * count : 0;
+}
 
 std::size_t ItemCount(const Track& t) { return t.segments.size() + (t.init ? 1 : 0); }
 

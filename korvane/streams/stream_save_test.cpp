@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "common/files.h"
 #include "tests/support/nginx_fixture.h"
@@ -85,6 +93,85 @@ TEST_F(StreamSaveTest, StoppedOrFailedSaveLeavesNothing) {
   EXPECT_FALSE(r.saved);
   EXPECT_NE(r.error.find("key"), std::string::npos) << r.error;
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// Serves one body over HTTP/1.1; the first answer breaks off after `cutAfter` bytes.
+class BreakingServer {
+ public:
+  BreakingServer(std::string body, std::size_t cutAfter) : body_(std::move(body)), cutAfter_(cutAfter) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), length);
+    ::listen(listener_, 4);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~BreakingServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big.ts"; }
+  int Answers() const { return answers_; }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0) return;
+      char request[4096];
+      std::string seen;
+      while (seen.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(c, request, sizeof request);
+        if (n <= 0) break;
+        seen.append(request, static_cast<std::size_t>(n));
+      }
+      const std::size_t send = answers_++ == 0 ? cutAfter_ : body_.size();
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                               "\r\nConnection: close\r\n\r\n";
+      std::string out = head + body_.substr(0, send);
+      for (std::string_view rest = out; !rest.empty();) {
+        const ssize_t n = ::write(c, rest.data(), rest.size());
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      ::close(c);
+    }
+  }
+  std::string body_;
+  std::size_t cutAfter_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> answers_{0};
+  std::thread thread_;
+};
+
+// A large segment goes to the file as it arrives; when its transfer breaks, the retry starts that
+// segment again in the file, so the saved bytes are the segment's own, once.
+TEST(StreamSave, BrokenSegmentIsRewrittenFromItsStart) {
+  std::string body;
+  for (int k = 0; body.size() < 600 * 1024; ++k) body += "block " + std::to_string(k) + ";";
+  BreakingServer server(body, 200 * 1024);
+  Variant v;
+  Segment whole;
+  whole.address = server.Url();
+  v.main.segments.push_back(whole);
+  TestFolder dir;
+  std::int64_t inFileBeforeTheEnd = 0;
+  const SaveResult r = SaveVariant(v, dir / "big.ts", FetchContext{}, [&](const SaveProgress& p) {
+    if (p.segmentsDone == 0) inFileBeforeTheEnd = std::max(inFileBeforeTheEnd, p.bytes);
+  });
+  ASSERT_TRUE(r.saved) << r.error;
+  EXPECT_EQ(server.Answers(), 2);
+  EXPECT_GT(inFileBeforeTheEnd, 0);  // written as it came, not held whole
+  EXPECT_EQ(r.bytes, static_cast<std::int64_t>(body.size()));
+  const auto saved = ReadWholeFile(dir / "big.ts");
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(*saved == body);
 }
 
 TEST(SegmentCrypto, RefusesMalformedData) {
