@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +26,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "korvane/cli/commands.h"
+#include "korvane/cli/links_file.h"
 #include "korvane/links/link_list.h"
 
 namespace korvane::cli {
@@ -296,43 +295,16 @@ int RunCopy(const char* command, const CopyPlan& plan, const WalkControl& contro
   return 3;
 }
 
-// The rows of a links file as the pane shows them: fields trimmed, and while the pane removes
-// identical rows, of each group of one size and kind only the last.
+// The rows of a links file as the pane shows them (see PaneRowsOfLinksFile).
 std::vector<SaveRow> PaneRows(const std::string& linksFile, bool removeIdentical) {
-  std::ifstream in(linksFile, std::ios::binary);
-  if (!in) throw UsageError{"cannot read --links " + linksFile};
-  const std::optional<std::string> text = std::string(std::istreambuf_iterator<char>(in), {});
-  std::vector<std::string> lines;
-  std::size_t start = 0, number = 0;
-  while (start < text->size()) {
-    std::size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    std::string line = text->substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> fields;
-    for (std::size_t from = 0;;) {
-      std::size_t tab = line.find('\t', from);
-      fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-      if (tab == std::string::npos) break;
-      from = tab + 1;
-    }
-    if (fields.size() != static_cast<std::size_t>(korvane::LinkFieldCount))
-      throw UsageError{"--links line " + std::to_string(number) + ": expected " +
-                       std::to_string(korvane::LinkFieldCount) + " fields separated by TAB"};
-    for (std::string& f : fields) lines.push_back(std::move(f));
+  std::vector<korvane::ShownRow> shown;
+  try {
+    shown = korvane::cli::PaneRowsOfLinksFile(linksFile, removeIdentical);
+  } catch (const korvane::cli::LinksFileError& e) {
+    throw UsageError{e.what()};
   }
-  korvane::ProbeCache cache;
-  korvane::ProbeGenerationCounter generation{0};
-  korvane::LinkListView view;
-  korvane::LinkList list(cache, generation, view);
-  list.PageLinks.AssignLines(std::move(lines));
-  list.BuildShownLinks();
-  if (removeIdentical) list.RemoveIdenticalRows(korvane::IdentityRule::BySizeAndKind);
   std::vector<SaveRow> rows;
-  for (const korvane::ShownRow& r : list.ShownLinks) rows.push_back({r.Title, r.Info, r.Size, r.Kind});
+  for (const korvane::ShownRow& r : shown) rows.push_back({r.Title, r.Info, r.Size, r.Kind});
   return rows;
 }
 
