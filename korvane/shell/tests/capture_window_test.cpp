@@ -30,10 +30,12 @@
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "tests/support/test_folder.h"
 
 using korvane::shell::testing::At;
 using korvane::shell::testing::Server;
+using korvane::shell::testing::ShellOptionsIn;
 
 namespace korvane::shell {
 namespace {
@@ -268,13 +270,8 @@ class CaptureWindowTest : public QObject {
     const std::string dest = folder / "songs";
     fs::create_directories(dest);
     RecordingLauncher launcher;
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.persistentProfile = true;  // a disk cache
-    o.interactive = false;
-    o.launcher = &launcher;
     auto shell = std::make_unique<Shell>(o);
 
     const std::string song = std::string("ID3\x03\0\0\0\0\0\0", 10) + Bytes(400000, 3);

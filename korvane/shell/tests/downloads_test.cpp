@@ -23,10 +23,12 @@
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "tests/support/nginx_fixture.h"
 #include "tests/support/test_folder.h"
 
 namespace korvane::shell {
+using testing::ShellOptionsIn;
 namespace {
 
 korvane::testing::NginxServer* server = nullptr;
@@ -54,14 +56,8 @@ struct Program {
   std::string Folder() const { return folder / "saved"; }
   std::string Saved(const std::string& name) const { return Folder() + "/" + name; }
   Shell& Start() {
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
-    o.interactive = false;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.probe = false;
-    o.launcher = &launcher;
     o.curlResolve = {server->ResolveEntry("page.test")};
     shell = std::make_unique<Shell>(o);
     return *shell;

@@ -20,15 +20,17 @@
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "tests/support/nginx_fixture.h"
 #include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace korvane::shell {
+using testing::ShellOptionsIn;
 namespace {
 
-testing::NginxServer* server = nullptr;
+korvane::testing::NginxServer* server = nullptr;
 // Outlives the application: the engine writes its profile's files until it has shut down.
 TestFolder* engineFolder = nullptr;
 
@@ -75,13 +77,9 @@ class EngineCacheFindTest : public QObject {
     const std::string cacheFolder = EngineCacheFolder();
     QCOMPARE(ShellOptions::ForCurrentUser().engineCacheFolder, cacheFolder);
     RecordingLauncher launcher;
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.engineCacheFolder = cacheFolder;
     o.persistentProfile = true;
-    o.interactive = false;
-    o.launcher = &launcher;
     auto shell = std::make_unique<Shell>(o);
     // The page starts its player itself, as service pages do.
     shell->Profile()->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

@@ -23,9 +23,11 @@
 #include "korvane/shell/service_windows.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "tests/support/test_folder.h"
 
 namespace korvane::shell {
+using testing::ShellOptionsIn;
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,13 +39,7 @@ struct Program {
   bool askService = false;
 
   MainWindow* Open() {
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
-    o.interactive = false;
-    o.launcher = &launcher;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.askServiceAtFirstRun = askService;
     shell = std::make_unique<Shell>(o);
     return shell->OpenWindow("about:blank");

@@ -24,10 +24,12 @@
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "tests/support/test_folder.h"
 
 using korvane::shell::testing::At;
 using korvane::shell::testing::Server;
+using korvane::shell::testing::ShellOptionsIn;
 
 namespace korvane::shell {
 namespace {
@@ -46,14 +48,8 @@ struct Program {
     // Dramlet lies beside the program: clicked rows are handed to it.
     std::ofstream(folder / "Dramlet") << "#!/bin/sh\n";
     std::filesystem::permissions(folder / "Dramlet", std::filesystem::perms::owner_all);
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
-    o.interactive = false;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.probe = probe;
-    o.launcher = &launcher;
     shell = std::make_unique<Shell>(o);
   }
   ~Program() { shell.reset(); }

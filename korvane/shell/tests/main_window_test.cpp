@@ -42,11 +42,13 @@
 #include "korvane/shell/single_instance.h"
 #include "korvane/shell/start_arguments.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "korvane/transfer/handoff.h"
 #include "tests/support/test_folder.h"
 
 using korvane::shell::testing::At;
 using korvane::shell::testing::Server;
+using korvane::shell::testing::ShellOptionsIn;
 
 namespace korvane::shell {
 namespace {
@@ -68,13 +70,8 @@ struct Program {
     if (!fini.empty()) WriteFile(folder / "FINI.ini", fini);
   }
   Shell& Start() {
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.interactive = interactive;
-    o.launcher = &launcher;
     shell = std::make_unique<Shell>(o);
     return *shell;
   }

@@ -17,11 +17,13 @@
 #include "korvane/shell/shell.h"
 #include "korvane/shell/stream_host.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "korvane/shell/traffic_watch_host.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_folder.h"
 
 using korvane::shell::testing::Server;
+using korvane::shell::testing::ShellOptionsIn;
 
 namespace korvane::shell {
 namespace {
@@ -40,14 +42,8 @@ struct Program {
   Program() {
     // Dramlet is chosen: a stream is saved here all the same.
     std::ofstream(folder / "FINI.ini") << "[Options]\ndfolder=" << (folder / "saved") << "\n";
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
-    o.interactive = false;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.probe = false;
-    o.launcher = &launcher;
     shell = std::make_unique<Shell>(o);
   }
 };

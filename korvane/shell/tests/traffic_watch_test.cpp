@@ -14,6 +14,7 @@
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "korvane/shell/traffic_watch_host.h"
 #include "korvane/transfer/packet_source.h"
 #include "tests/support/run_program.h"
@@ -21,6 +22,7 @@
 
 using korvane::shell::testing::At;
 using korvane::shell::testing::Server;
+using korvane::shell::testing::ShellOptionsIn;
 
 namespace korvane::shell {
 namespace {
@@ -36,14 +38,8 @@ struct Program {
 
   explicit Program(const std::string& fini = {}, const std::string& snifferPath = {}) {
     if (!fini.empty()) WriteFile(folder / "FINI.ini", fini);
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
-    o.interactive = false;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.probe = false;
-    o.launcher = &launcher;
     o.snifferPath = snifferPath;
     shell = std::make_unique<Shell>(o);
   }

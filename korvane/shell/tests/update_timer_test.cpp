@@ -12,11 +12,13 @@
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/tests/engine_test_main.h"
+#include "korvane/shell/tests/test_shell_options.h"
 #include "korvane/shell/update_timer.h"
 #include "korvane/update/update_test_support.h"
 #include "tests/support/test_folder.h"
 
 using korvane::shell::testing::Server;
+using korvane::shell::testing::ShellOptionsIn;
 
 namespace korvane::shell {
 namespace {
@@ -64,13 +66,7 @@ class UpdateTimerTest : public QObject {
     server.WriteFile("gui/u.zip.sig", keys.SignHex(archive));
 
     RecordingLauncher launcher;
-    ShellOptions o;
-    o.programFolder = o.stateFolder = o.dataFolder = folder.Path();
-    o.userStorePath = folder / "user.ini";
-    o.engineCacheFolder = folder / "cache/";
-    o.persistentProfile = false;
-    o.interactive = false;
-    o.launcher = &launcher;
+    ShellOptions o = ShellOptionsIn(folder, &launcher);
     o.selfUpdate = true;
     Shell shell(o);
     QVERIFY(shell.Updates());
