@@ -213,8 +213,18 @@ void VantrelWindow::BuildMenus() {
     layout->addWidget(new QLabel(QStringLiteral("Vantrel v1.0"), &about));
     const QString site =
         QString::fromLatin1(korvane::MakerSite.data(), static_cast<qsizetype>(korvane::MakerSite.size()));
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(site), &about);
+    // Underlined until the mouse is over it, as links in the maker's windows do.
+    const auto linkText = [site](bool underlined) {
+      return QStringLiteral("<a href=\"%1\" style=\"text-decoration:%2\">%1</a>")
+          .arg(site, underlined ? QStringLiteral("underline") : QStringLiteral("none"));
+    };
+    auto* link = new QLabel(linkText(true), &about);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(link, &QLabel::linkHovered, link, [link, linkText](const QString& hovered) {
+      link->setText(linkText(hovered.isEmpty()));
+      // New text resets the label's own hover cursor.
+      link->setCursor(hovered.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    });
     connect(link, &QLabel::linkActivated, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     layout->addWidget(link);
     layout->addWidget(new QLabel(QStringLiteral("vantrel@halvenor.example"), &about));

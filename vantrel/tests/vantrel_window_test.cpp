@@ -256,7 +256,7 @@ class VantrelTest : public QObject {
 
     // Looked at from inside its own event loop: the window is modal.
     QString title, texts;
-    bool modal = false, handCursor = false;
+    bool modal = false, handCursor = false, underlinedAway = false, underlinedOver = true;
     QTimer::singleShot(0, this, [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
@@ -270,8 +270,10 @@ class VantrelTest : public QObject {
       if (link) {
         // The link's first letters, where a user points and clicks.
         const QPoint at(link->contentsRect().left() + 4, link->contentsRect().center().y());
+        underlinedAway = link->text().contains(QStringLiteral("text-decoration:underline"));
         QTest::mouseMove(link, at);
         handCursor = link->cursor().shape() == Qt::PointingHandCursor;
+        underlinedOver = link->text().contains(QStringLiteral("text-decoration:underline"));
         QTest::mouseClick(link, Qt::LeftButton, {}, at);
       }
       if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
@@ -287,6 +289,8 @@ class VantrelTest : public QObject {
     QVERIFY2(texts.contains(QStringLiteral("Vantrel v1.0")), qPrintable(texts));
     QVERIFY2(texts.contains(QStringLiteral("@")), qPrintable(texts));  // the maker's e-mail
     QVERIFY(handCursor);
+    QVERIFY(underlinedAway);
+    QVERIFY(!underlinedOver);
     QCOMPARE(catcher.opened,
              QList<QUrl>{QUrl(QString::fromLatin1(korvane::MakerSite.data(), korvane::MakerSite.size()))});
     QVERIFY(!QApplication::activeModalWidget());
