@@ -9,7 +9,7 @@
 #include <optional>
 #include <tuple>
 
-#include "cachesearch/save_names.h"
+#include "common/file_names.h"
 #include "common/files.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -187,11 +187,11 @@ std::string ShortcutFileText(std::string_view address) {
 }
 
 std::string FavouriteFileName(std::string_view title) {
-  std::string stem = cachesearch::CleanFileName(title);
+  std::string stem = CleanFileName(title);
   if (stem.empty() || stem == "." || stem == "..") return {};
-  const std::string name = cachesearch::FitFileName(stem, ".url");
+  const std::string name = FitFileName(stem, ".url");
   // FitFileName fits the whole name in 255 bytes, which leaves the stem its 251.
-  static_assert(cachesearch::kMaxFileNameBytes - 4 == kStemBytes);
+  static_assert(kMaxFileNameBytes - 4 == kStemBytes);
   return name;
 }
 
