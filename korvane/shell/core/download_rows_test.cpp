@@ -55,7 +55,6 @@ TEST(DownloadRows, SpeedAndTimeLeft) {
 TEST(DownloadRows, StateTextsAndPercent) {
   auto failed = Row("f", DownloadState::Failed);
   failed.reason = "HTTP 404";
-  failed.stream = true;
   const std::pair<DownloadRow, std::string> cases[] = {{Row("r", DownloadState::Running), "Загрузка"},
                                                        {Row("p", DownloadState::Paused), "Пауза"},
                                                        {Row("d", DownloadState::Finished), "Готово"},
@@ -88,6 +87,7 @@ TEST(DownloadRows, ListSurvivesARestartAndRunningRowsComeBackInterrupted) {
   running.own = true;
   auto failed = Row("c.bin", DownloadState::Failed, 0, -1);
   failed.reason = "HTTP 404";
+  failed.stream = true;
   rows.Add(done);
   rows.Add(Row("gone", DownloadState::Cancelled));
   rows.Add(failed);
