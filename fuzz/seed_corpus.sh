@@ -93,6 +93,14 @@ seed fuzz_instance_message other " OPEN  \r\nGET / HTTP/1.1\r\n"
 seed fuzz_sniffed_file sniffed "http://v.test/a.flv\t3013\tflv\r\nhttp://v.test/s.mp3\t99000000000\tmp3\n\n"
 seed fuzz_sniffed_file bad "http://v.test/a.flv\t3013\n"
 
+# Streams: every manifest the stream tests serve.
+for f in "$fixtures"/streams/*/*.mpd; do
+  seed_file fuzz_dash_manifest "$(basename "$(dirname "$f")")" "" "$f"
+done
+for f in $(find "$fixtures/streams" -name '*.m3u8'); do
+  seed_file fuzz_hls_playlist "$(basename "$(dirname "$f")")-$(basename "$f")" "" "$f"
+done
+
 status=0
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || mapfile -t targets < <(ls "$raw")
