@@ -1,7 +1,6 @@
 #include "korvane/shell/downloads.h"
 
-#include <fcntl.h>  // AT_FDCWD
-#include <stdio.h>  // renameat2
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -43,12 +42,6 @@ std::int64_t FileBytes(const std::string& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   return ec ? -1 : static_cast<std::int64_t>(size);
-}
-
-// Moves the finished bytes to their name without ever replacing a file that took that name
-// meanwhile.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 bool CookieMatches(const QNetworkCookie& cookie, const QString& host, const QString& path, bool https) {
@@ -308,7 +301,7 @@ void DownloadCenter::Finished(QWebEngineDownloadRequest* request, std::uint64_t 
 
 bool DownloadCenter::CompleteOwnFile(DownloadRow& row) {
   if (row.partPath.empty()) return true;
-  if (RenameNoReplace(row.partPath, row.path)) return true;
+  if (MoveWithoutReplacing(row.partPath, row.path)) return true;
   if (errno != EEXIST) {
     row.reason = FileErrorReason(errno);
     return false;
@@ -322,7 +315,7 @@ bool DownloadCenter::CompleteOwnFile(DownloadRow& row) {
     return false;
   }
   const std::string otherPart = other + std::string(PartialFileSuffix);
-  if (!RenameNoReplace(row.partPath, other)) {
+  if (!MoveWithoutReplacing(row.partPath, other)) {
     row.reason = FileErrorReason(errno);
     ::unlink(otherPart.c_str());
     return false;
