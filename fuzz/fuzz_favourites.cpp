@@ -1,7 +1,5 @@
 // A favourites folder holding a shortcut file of any bytes (as other programs and hand editing
 // leave them): the address read is at most 1024 characters, and the menu walk lists the file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "common/files.h"
+#include "fuzz/fuzz_support.h"
 #include "korvane/shell/core/favourites.h"
 
 namespace {
@@ -20,12 +19,9 @@ std::size_t Characters(const std::string& text) {
   return n;
 }
 
+// In memory-backed storage, where the flush after every write costs nothing.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fuzz-favourites-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) abort();
-    return tmpl + "/";
-  }();
+  static const std::string folder = korvane::fuzz::ScratchFolder("favourites");
   return folder;
 }
 

@@ -1,27 +1,23 @@
 // FINI.ini of any bytes under the service chooser and the settings window: the stored choice
 // always checks one of the buttons, and the chooser's OK gives the same pages whatever else the
 // file held.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/files.h"
+#include "fuzz/fuzz_support.h"
 #include "common/ini_file.h"
 #include "korvane/shell/core/settings_choices.h"
 
 namespace {
 
+// In memory-backed storage: every write is flushed to disk, which on a disk folder held the
+// target to a few hundred runs a second.
 const std::string& IniPath() {
-  static const std::string path = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fuzz-settings-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) abort();
-    return tmpl + "/FINI.ini";
-  }();
+  static const std::string path = korvane::fuzz::ScratchFolder("settings") + "FINI.ini";
   return path;
 }
 

@@ -1,7 +1,6 @@
 // What the maker's site sends: any bytes as the settings page (elements, entries, the
 // signature file) or as the update archive. Unpacking never writes anything but the updater
 // and its companion file, whatever the archive names or claims.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +10,16 @@
 #include <string_view>
 
 #include "common/files.h"
+#include "fuzz/fuzz_support.h"
 #include "korvane/update/settings_page.h"
 #include "korvane/update/update_archive.h"
 #include "korvane/update/update_signature.h"
 
 namespace {
 
+// In memory-backed storage, where the flush after every write costs nothing.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "fuzz-update-XXXXXX").string();
-    if (!mkdtemp(t.data())) std::abort();
-    return t + "/";
-  }();
+  static const std::string folder = korvane::fuzz::ScratchFolder("update");
   return folder;
 }
 
