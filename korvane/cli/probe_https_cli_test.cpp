@@ -52,7 +52,7 @@ class HttpsProbe : public ::testing::Test {
           testing::ProbeServerConfig() + "listen 127.0.0.1:" + std::to_string(tlsPort) +
               " ssl http2; ssl_certificate " + folder + "cert.pem; ssl_certificate_key " + folder +
               "key.pem; access_log " + folder + "tls.log conn;",
-          "log_format conn '$connection $server_protocol $request_uri';");
+          "log_format conn '$connection $server_protocol $request_uri $body_bytes_sent';");
       if (s->Start()) server = std::move(s);
     }
     ASSERT_TRUE(server) << "nginx did not start";
@@ -91,8 +91,12 @@ TEST_F(HttpsProbe, TrustedCertificateGivesTheHttpAnswersOnKeptHttp2Connections) 
   std::istringstream log(Log());
   std::set<std::string> connections;
   int requests = 0;
-  for (std::string connection, protocol, uri; log >> connection >> protocol >> uri; ++requests) {
+  std::string connection, protocol, uri;
+  long long sent = 0;
+  for (; log >> connection >> protocol >> uri >> sent; ++requests) {
     EXPECT_EQ(protocol, "HTTP/2.0") << uri;
+    // A stream cut short still carries what its window allowed: a probe asks for no more.
+    EXPECT_LE(sent, 1024) << uri;
     connections.insert(connection);
   }
   EXPECT_EQ(requests, 16);  // twelve addresses and four redirects followed

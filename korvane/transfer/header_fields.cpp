@@ -52,6 +52,15 @@ std::string ContentLength(std::string_view headers) {
   return std::string(digits);
 }
 
+std::string ContentRangeTotal(std::string_view headers) {
+  const std::string value = FieldValue(headers, "Content-Range:");
+  const auto slash = value.rfind('/');
+  if (slash == std::string::npos) return std::string(UnknownSize);
+  const std::string_view total = Trimmed(std::string_view(value).substr(slash + 1));
+  if (total.empty() || LeadingDigits(total).size() != total.size()) return std::string(UnknownSize);
+  return std::string(total);
+}
+
 std::string ContentTypeOf(std::string_view headers) {
   std::string v = FieldValue(headers, "Content-Type:");
   v = v.substr(0, v.find(' '));

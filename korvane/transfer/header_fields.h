@@ -14,6 +14,9 @@ std::string FindHeaderLine(std::string_view headers, std::string_view prefix);
 int StatusCode(std::string_view headers);
 // The leading digits of the Content-Length value, or UnknownSize.
 std::string ContentLength(std::string_view headers);
+// The complete length a Content-Range value ends with ("bytes 0-1023/4000" gives "4000", and
+// "bytes */0" of an unsatisfiable range "0"), or UnknownSize when it is "*" or missing.
+std::string ContentRangeTotal(std::string_view headers);
 // The media type of Content-Type, without parameters; empty when missing.
 std::string ContentTypeOf(std::string_view headers);
 // The extension "mim.txt" gives the content type; empty when none applies.

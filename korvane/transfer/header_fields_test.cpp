@@ -41,6 +41,23 @@ TEST(HeaderFields, MissingOrOddValues) {
   }
 }
 
+TEST(HeaderFields, ContentRangeTotal) {
+  struct Case {
+    std::string value, total;
+  } cases[] = {
+      {"Content-Range: bytes 0-1023/2000000", "2000000"},
+      {"content-range:bytes 0-1023/5000000000 ", "5000000000"},  // beyond 32 bits
+      {"Content-Range: bytes */0", "0"},                          // the answer to a range of nothing
+      {"Content-Range: bytes 0-1023/*", "99000000000"},           // length not known
+      {"Content-Range: bytes 0-1023/12x", "99000000000"},
+      {"Content-Range: bytes 0-1023/", "99000000000"},
+      {"Content-Range: bytes 0-1023", "99000000000"},
+      {"Content-Length: 1024", "99000000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ContentRangeTotal("HTTP/1.1 206 Partial Content\r\n" + c.value + "\r\n\r\n"), c.total) << c.value;
+}
+
 TEST(HeaderFields, HexAndAtorSize) {
   const unsigned char bytes[] = {0x00, 0x0F, 0xA0, 0xFF};
   EXPECT_EQ(HexOf(bytes, 4), "000FA0FF");

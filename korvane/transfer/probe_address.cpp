@@ -45,8 +45,14 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     int status = StatusCode(ex->headers);
     if (status >= 100 && status < 200) return line.size();
     ex->headersDone = true;
-    // The body matters only for a 200 whose type is not already a media kind.
-    if (status != 200 || IsMediaKind(ContentTypeExt(ex->headers, ex->tables->mimLines))) {
+    // The body matters only for a whole or ranged answer whose type is not already a media kind.
+    // A body no longer than a probe reads anyway (a ranged answer, a redirect's note) is read to
+    // its end all the same: cutting a transfer short closes an HTTP/1.1 connection.
+    const bool wanted = (status == 200 || status == 206) &&
+                        !IsMediaKind(ContentTypeExt(ex->headers, ex->tables->mimLines));
+    const std::string length = ContentLength(ex->headers);
+    const bool short_body = length != UnknownSize && length.size() <= 4 && std::stoul(length) <= ProbeBodyBytes;
+    if (!wanted && !short_body) {
       ex->stoppedByUs = true;
       return 0;
     }
@@ -59,7 +65,9 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
   size_t len = size * n;
   size_t room = ProbeBodyBytes - ex->body.size();
   ex->body.append(data, len < room ? len : room);
-  if (ex->body.size() >= ProbeBodyBytes) {
+  // Stops only when more comes than a probe reads, so an answer of exactly that many bytes
+  // ends by itself and leaves its connection open.
+  if (len > room) {
     ex->stoppedByUs = true;
     return 0;
   }
@@ -93,16 +101,21 @@ ProbeOutcome Failed(const Exchange& ex, const ProbeTables& tables, const std::st
 std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& address,
                                          const ProbeTables& tables, const StaleCheck& stale) {
   std::string current = address;
-  for (int redirects = 0;; ++redirects) {
+  // Asks for no more than a probe reads: an HTTP/2 stream cut short has already been sent
+  // whatever its window allowed (32 MB with libcurl 7.88), and an HTTP/1.1 answer cut short
+  // costs its connection. A server that does not do ranges answers 200 with the whole file.
+  bool ranged = true;
+  for (int redirects = 0;;) {
     Exchange ex;
     ex.tables = &tables;
     ex.stale = &stale;
     http.Reset();
     CURL* c = http.get();
-    struct curl_slist* accept = curl_slist_append(nullptr, "Accept: */*");
+    struct curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
+    if (ranged) headers = curl_slist_append(headers, ProbeRangeHeader);
     curl_easy_setopt(c, CURLOPT_URL, current.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, accept);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
@@ -111,7 +124,7 @@ std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& ad
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     CURLcode rc = curl_easy_perform(c);
-    curl_slist_free_all(accept);
+    curl_slist_free_all(headers);
 
     if (rc == CURLE_ABORTED_BY_CALLBACK || stale()) return std::nullopt;
     // Headers that did not arrive whole, or did not fit, count as none: status 0.
@@ -126,11 +139,19 @@ std::optional<ProbeOutcome> ProbeAddress(CurlHandle& http, const std::string& ad
       std::string next = ResolveLocation(current, LocationOf(ex.headers));
       if (next.empty() || redirects >= MaxProbeRedirects) return Failed(ex, tables, current);
       current = next;
+      ++redirects;
       continue;
     }
-    if (status != 200) return Failed(ex, tables, current);
+    // A server may refuse the range (some do for an empty file, which has no first byte):
+    // asked again without it, it answers as it would have to a plain request.
+    if (status == 416 && ranged) {
+      ranged = false;
+      continue;
+    }
+    if (status != 200 && status != 206) return Failed(ex, tables, current);
 
-    std::string size = SizeText(ContentLength(ex.headers));
+    // A ranged answer's own length is that of the range; the file's is in Content-Range.
+    std::string size = SizeText(status == 206 ? ContentRangeTotal(ex.headers) : ContentLength(ex.headers));
     std::string kind = ContentTypeExt(ex.headers, tables.mimLines);
     if (!IsMediaKind(kind) && bodyRead) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(ex.body.data());

@@ -1,6 +1,7 @@
 #pragma once
-// One probe of one media address: a GET that follows redirects itself and stops after the
-// header block and at most 1024 body bytes, giving size, kind and the final address.
+// One probe of one media address: a GET for the first 1024 bytes that follows redirects itself
+// and stops after the header block and at most 1024 body bytes, giving size, kind and the
+// final address.
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct ProbeOutcome {
 inline constexpr int MaxProbeRedirects = 10;
 inline constexpr std::size_t ProbeBodyBytes = 1024;
 inline constexpr std::size_t MaxHeaderBlockBytes = 64 * 1024;
+// The bytes a probe reads, as a request header.
+inline constexpr const char* ProbeRangeHeader = "Range: bytes=0-1023";
 
 // True once the probe's results are no longer wanted.
 using StaleCheck = std::function<bool()>;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "korvane/transfer/probe_test_support.h"
 
 namespace korvane {
@@ -46,6 +49,13 @@ TEST_F(ProbeAddressTest, AnswersAndRedirects) {
       {"/plain/sig.bin", {"4000", "mp4", "-"}},
       {"/plain/noise.bin", {"4000", "-", "-"}},
       {"/plain/empty.bin", {"0", "-", "-"}},
+      // A server that ignores the range sends the whole file: the same answer.
+      {"/noranges/sig.bin", {"4000", "mp4", "-"}},
+      // One that refuses it is asked again without.
+      {"/refusesranges/sig.bin", {"4000", "mp4", "-"}},
+      // A ranged answer gives the file's length in Content-Range, or none.
+      {"/partial/huge", {"5000000000", "mp4", "-"}},
+      {"/partial/unknown", {"99000000000", "-", "-"}},
       {"/html/page.htm", {std::to_string(3013), "htm", "-"}},
       // No Content-Length (a chunked answer).
       {"/chunked/x.bin", {"99000000000", "-", "-"}},
@@ -87,6 +97,41 @@ TEST_F(ProbeAddressTest, RedirectLoopStopsAfterTenAndUnreachableHostFails) {
   EXPECT_EQ(*out, (ProbeOutcome{"99000000000", "-", "http://127.0.0.1:1/x.flv"}));
   out = ProbeAddress(http, "file:///etc/passwd", tables_, [] { return false; });
   EXPECT_EQ(*out, (ProbeOutcome{"99000000000", "-", "file:///etc/passwd"}));
+}
+
+// However large the file, a probe takes no more body bytes than it reads, and one handle's
+// probes, redirects included, share one connection.
+TEST(ProbeAddressTraffic, ProbesOnOneHandleKeepTheirConnectionAndTakeOnlyWhatTheyRead) {
+  testing::NginxServer server(testing::ProbeServerConfig() + "access_log access.log sent;",
+                              "log_format sent '$request_uri $connection $body_bytes_sent';");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  testing::WriteProbeFiles(server);
+  server.WriteFile("plain/large.bin", testing::Mp4Bytes(2'000'000));
+  HttpOptions options;
+  options.resolve = {server.ResolveEntry("media.test")};
+  CurlHandle http(options);
+  const ProbeTables tables = testing::ShippedTables();
+  const std::pair<std::string, ProbeOutcome> probes[] = {
+      {"/plain/large.bin", {"2000000", "mp4", "-"}}, {"/media/a.mp4", {"1234", "mp4", "-"}},
+      {"/plain/noise.bin", {"4000", "-", "-"}},      {"/r302", {"1234", "mp4", "-"}},
+      {"/plain/empty.bin", {"0", "-", "-"}},         {"/plain/large.bin", {"2000000", "mp4", "-"}},
+  };
+  for (const auto& [path, expected] : probes)
+    EXPECT_EQ(ProbeAddress(http, server.UrlFor("media.test", path), tables, [] { return false; }), expected)
+        << path;
+
+  std::istringstream log(server.AccessLog());
+  std::set<std::string> connections;
+  int requests = 0;
+  std::string uri, connection;
+  long long sent = 0;
+  while (log >> uri >> connection >> sent) {
+    ++requests;
+    EXPECT_LE(sent, 1024) << uri;
+    connections.insert(connection);
+  }
+  EXPECT_EQ(requests, 8);  // six probes and two redirects
+  EXPECT_EQ(connections.size(), 1u);
 }
 
 TEST_F(ProbeAddressTest, StaleProbeStopsWithoutResult) {

@@ -38,6 +38,14 @@ inline std::string ProbeServerConfig() {
     location /big/ { types { } default_type video/x-flv; add_header X-Padding ")" +
          std::string(3000, 'p') + R"("; }
     location /slow/ { types { } default_type text/html; limit_rate 20; }
+    location /noranges/ { types { } default_type application/x-unknown; max_ranges 0; }
+    location /refusesranges/ { types { } default_type application/x-unknown; if ($http_range) { return 416; } }
+    location = /partial/unknown {
+      types { } default_type application/x-unknown;
+      add_header Content-Range "bytes 0-3/*" always; return 206 "abcd"; }
+    location = /partial/huge {
+      types { } default_type video/mp4;
+      add_header Content-Range "bytes 0-3/5000000000" always; return 206 "abcd"; }
     location = /r302 { return 302 /r303; }
     location = /r303 { return 303 http://$host:$server_port/media/a.mp4; }
     location = /r301 { return 301 /media/a.mp4; }
@@ -55,6 +63,8 @@ inline void WriteProbeFiles(const NginxServer& s) {
   s.WriteFile("media/a.mp4", std::string(1234, 'a'));
   s.WriteFile("plain/sig.bin", Mp4Bytes(4000));
   s.WriteFile("plain/noise.bin", std::string(4000, 'n'));
+  s.WriteFile("noranges/sig.bin", Mp4Bytes(4000));
+  s.WriteFile("refusesranges/sig.bin", Mp4Bytes(4000));
   s.WriteFile("plain/empty.bin", "");
   s.WriteFile("html/page.htm", "<html>" + std::string(3000, ' ') + "</html>");
   s.WriteFile("chunked/x.bin", std::string(5000, 'c'));

@@ -206,11 +206,16 @@ std::string NginxServer::AccessLog() const {
   // turn: once a marker asked for after those answers is logged, their lines are too.
   static std::atomic<unsigned> markers{0};
   const std::string prefix = "/.korvane-log-marker-";
-  const std::string marker = prefix + std::to_string(++markers) + "\n";
+  const std::string marker = prefix + std::to_string(++markers);
   const std::string path = folder_ + "access.log";
-  if (pid_ > 0 && Fetch(port_, marker.substr(0, marker.size() - 1))) {
+  // A server's own log format may follow the address with more fields.
+  const auto logged = [&] {
+    const std::string log = ReadText(path);
+    return log.find(marker + "\n") != std::string::npos || log.find(marker + " ") != std::string::npos;
+  };
+  if (pid_ > 0 && Fetch(port_, marker)) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ReadText(path).find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (!logged() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const std::string log = ReadText(path);

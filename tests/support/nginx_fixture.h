@@ -36,7 +36,8 @@ class NginxServer {
   const std::string& Root() const { return root_; }
   void WriteFile(const std::string& relativePath, const std::string& content) const;
   // The access log's text (one line per request: "$request_uri"), holding every request
-  // answered before the call.
+  // answered before the call. A server config may log to "access.log" in a format of its own
+  // whose lines start with "$request_uri " to have more fields.
   std::string AccessLog() const;
   // The folder holding everything of this server, with a trailing "/".
   const std::string& Folder() const { return folder_; }
