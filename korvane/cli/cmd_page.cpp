@@ -1,6 +1,10 @@
 // korvane-cli page: plays a page browser that has completed one address, runs the page's
 // analysis and its timers to the end, and prints what the link list holds.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -10,6 +14,7 @@
 #include "common/files.h"
 #include "common/ini_file.h"
 #include "common/maker_site.h"
+#include "common/paths.h"
 #include "korvane/analysis/page_session.h"
 #include "korvane/analysis/service_hosts.h"
 #include "korvane/cli/cli_options.h"
@@ -18,9 +23,6 @@
 #include "korvane/links/link_list.h"
 #include "korvane/links/pane_page.h"
 #include "korvane/shell/core/start_address.h"
-#ifdef KORVANE_WITH_GUI
-#include "korvane/shell/headless_load.h"
-#endif
 
 namespace korvane::cli {
 
@@ -137,12 +139,32 @@ int Run(const Options& options) {
   return ExitDone;
 }
 
+#ifdef KORVANE_WITH_GUI
+bool WantsHeadlessLoad(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--load") return true;
+  return false;
+}
+
+// korvane-page-load, beside this program, in this process's place: same arguments, output and
+// exit code.
+int RunHeadlessLoad(int argc, char** argv) {
+  const std::string program = ProgramFolder() + "korvane-page-load";
+  std::vector<char*> args = {const_cast<char*>(program.c_str())};
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  std::fflush(stdout);
+  execv(program.c_str(), args.data());
+  return Failure(kName, "--load needs " + program + ": " + std::strerror(errno));
+}
+#endif
+
 }  // namespace
 
 int CmdPage(int argc, char** argv) {
 #ifdef KORVANE_WITH_GUI
   // --load ADDRESS: the window's analysis on the real engine, headless.
-  if (shell::WantsHeadlessLoad(argc, argv)) return shell::RunHeadlessPageCommand(argc, argv);
+  if (WantsHeadlessLoad(argc, argv)) return RunHeadlessLoad(argc, argv);
 #endif
   std::string error;
   auto options = Options::Parse(argc, argv, kOptions, error);

@@ -125,12 +125,6 @@ int RunHeadlessPageLoad(const std::string& address, int timeoutSeconds, const Pa
   return code;
 }
 
-bool WantsHeadlessLoad(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--load") == 0) return true;
-  return false;
-}
-
 int RunHeadlessPageCommand(int argc, char** argv) {
   std::string address, pane;
   int timeout = 30;

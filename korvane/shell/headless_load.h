@@ -14,8 +14,8 @@ struct PageLoadOptions {
 // found so far is printed), 3 the page could not be loaded.
 int RunHeadlessPageLoad(const std::string& address, int timeoutSeconds, const PageLoadOptions& options);
 
-// korvane-cli page --load ADDRESS [--timeout SECONDS] [--pane FILE]; argv[0] is "page".
-bool WantsHeadlessLoad(int argc, char** argv);
+// korvane-cli page --load ADDRESS [--timeout SECONDS] [--pane FILE]; argv[0] is "page". Runs
+// as korvane-page-load, which korvane-cli starts in its place for that command.
 int RunHeadlessPageCommand(int argc, char** argv);
 
 }  // namespace korvane::shell
