@@ -1,3 +1,8 @@
+// The remuxer on libavformat, built as a module that the programs load when they first join
+// audio and video: libavformat brings about a hundred libraries of codecs, which cost every
+// start of korvane-cli some 50 ms while almost no command needs them.
+#include "korvane/streams/remux/remux_module.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
@@ -7,7 +12,8 @@ extern "C" {
 #include <cstdint>
 #include <memory>
 
-#include "korvane/streams/stream_save.h"
+#include <cstring>
+#include <string>
 
 namespace korvane::streams {
 namespace {
@@ -77,10 +83,8 @@ struct Source {
   }
 };
 
-}  // namespace
-
-bool RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile, const std::string& target,
-                     std::string& error) {
+bool Remux(const std::string& videoFile, const std::string& audioFile, const std::string& target,
+           std::string& error) {
   av_log_set_level(AV_LOG_QUIET);
   Source sources[2];
   if (!Open(videoFile, sources[0].input, error) || !Open(audioFile, sources[1].input, error)) return false;
@@ -157,4 +161,22 @@ bool RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile,
   return true;
 }
 
+}  // namespace
 }  // namespace korvane::streams
+
+extern "C" int korvane_remux_audio_video(const char* videoFile, const char* audioFile, const char* target,
+                                         char* error, std::size_t errorSize) {
+  std::string message;
+  bool done = false;
+  try {
+    done = korvane::streams::Remux(videoFile, audioFile, target, message);
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  if (!done && errorSize > 0) {
+    const std::size_t n = std::min(message.size(), errorSize - 1);
+    std::memcpy(error, message.data(), n);
+    error[n] = '\0';
+  }
+  return done ? 1 : 0;
+}
