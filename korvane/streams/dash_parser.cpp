@@ -189,7 +189,12 @@ bool AddTemplateSegments(std::size_t streamLeft, const TemplateLevels& tl, const
       }
       runs.emplace_back(time, d, r + 1);
       total += r + 1;
-      time += d * (r + 1);
+      // Times past 64 bits: no segment address can name them.
+      std::int64_t span = 0;
+      if (__builtin_mul_overflow(d, r + 1, &span) || __builtin_add_overflow(time, span, &time)) {
+        error = "SegmentTimeline times beyond 64 bits";
+        return false;
+      }
     }
     for (auto [t, d, count] : runs)
       for (std::int64_t k = 0; k < count; ++k)
@@ -200,8 +205,12 @@ bool AddTemplateSegments(std::size_t streamLeft, const TemplateLevels& tl, const
     error = "SegmentTemplate without a timeline, a segment duration or a period duration";
     return false;
   }
-  const double count =
-      std::ceil(periodSeconds * static_cast<double>(timescale) / static_cast<double>(duration) - 1e-9);
+  const double periodTicks = periodSeconds * static_cast<double>(timescale);
+  if (periodTicks >= 0x1p63) {  // the segments' times would pass 64 bits
+    error = "SegmentTemplate times beyond 64 bits";
+    return false;
+  }
+  const double count = std::ceil(periodTicks / static_cast<double>(duration) - 1e-9);
   if (count > static_cast<double>(MaxSegments) ||
       TooMany(track.segments.size(), static_cast<std::int64_t>(count), error, streamLeft)) {
     error = "more than " + std::to_string(MaxSegments) + " segments";

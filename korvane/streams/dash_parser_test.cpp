@@ -180,6 +180,17 @@ TEST(DashParser, RefusesHostileManifests) {
                "</SegmentTimeline></SegmentTemplate>" +
                end,
            "mediaPresentationDuration=\"PT1000000H\"")},
+      {"timeline times past 64 bits",
+       Mpd(video +
+           "<SegmentTemplate media=\"$Time$\"><SegmentTimeline><S d=\"7507500578826616596\" r=\"1\"/>"
+           "</SegmentTimeline></SegmentTemplate>" +
+           end)},
+      {"template times past 64 bits",
+       Mpd(video +
+               "<SegmentTemplate media=\"$Time$\" timescale=\"9000000000000000000\" "
+               "duration=\"900000000000000000\"/>" +
+               end,
+           "mediaPresentationDuration=\"PT10S\"")},
       {"wide number", Mpd(video + "<SegmentTemplate media=\"$Number%020d$\" duration=\"1\"/>" + end)},
       {"template without duration", Mpd(video + "<SegmentTemplate media=\"$Number$\"/>" + end)},
       {"too large", std::string(MaxManifestBytes + 1, ' ')},

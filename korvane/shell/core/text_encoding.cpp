@@ -83,7 +83,9 @@ std::string ToUtf8(std::string_view bytes, std::string_view charset) {
     }
   }
   iconv_close(cd);
-  return out;
+  // iconv takes names it half-recognises ("utf-8" with bytes after it) for UTF-8 and then passes
+  // through sequences beyond U+10FFFF: what leaves here is well-formed whatever it did.
+  return CleanUtf8(out);
 }
 
 }  // namespace korvane::shell

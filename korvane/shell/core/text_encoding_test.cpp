@@ -24,6 +24,9 @@ TEST(ToUtf8, ConvertsThePagesCharacterSet) {
       {"\xd0", "UTF-8", "\xEF\xBF\xBD"},                // cut-off sequence
       {"ok\xcf", "no-such-charset", "ok\xEF\xBF\xBD"},  // unknown name: as UTF-8
       {"a\x98z", "windows-1251", "a\xEF\xBF\xBDz"},     // 0x98 has no character in 1251
+      // A name iconv takes for UTF-8 though it is not quite that; a code beyond U+10FFFF.
+      {"\xf4\xb7\xb7\x95\xb5", "utf-8\x95\x95\x95\x15\x95\xf4\xa9\x85\x95",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.bytes, c.charset), c.utf8) << c.bytes << " " << c.charset;
 }
