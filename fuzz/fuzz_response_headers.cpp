@@ -2,6 +2,7 @@
 // that read them, and any Location value through the address resolution.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FindHeaderLine(text, "Content-Type:");
   StatusCode(text);
   ContentLength(text);
+  // The size a ranged answer gives is digits or the unknown size, nothing else.
+  const std::string total = ContentRangeTotal(text);
+  if (total.empty() || total.find_first_not_of("0123456789") != std::string::npos) std::abort();
   ContentTypeExt(text, mim);
   ExtensionForType(text, mim);
   std::string location = LocationOf(text);
