@@ -14,7 +14,7 @@ namespace {
 
 struct UrlParts {
   std::string scheme, host, path;
-  long port = 0;
+  std::string port;  // as given, empty when missing or the scheme's default
 };
 
 std::optional<UrlParts> SplitUrl(std::string_view address) {
@@ -30,12 +30,12 @@ std::optional<UrlParts> SplitUrl(std::string_view address) {
   };
   UrlParts parts;
   auto scheme = part(CURLUPART_SCHEME), host = part(CURLUPART_HOST), path = part(CURLUPART_PATH);
-  auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  auto port = part(CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
   if (!scheme || !host || !path) return std::nullopt;
   parts.scheme = AsciiLowerCase(*scheme);
   parts.host = AsciiLowerCase(*host);
   parts.path = *path;
-  parts.port = port ? std::stol(*port) : 0;
+  parts.port = port.value_or("");
   return parts;
 }
 
@@ -76,10 +76,9 @@ std::string StreamAddressKey(std::string_view address) {
   address = address.substr(0, address.find('#'));
   const auto parts = SplitUrl(address);
   if (!parts) return std::string(address);
-  const bool defaultPort = (parts->scheme == "http" && parts->port == 80) ||
-                           (parts->scheme == "https" && parts->port == 443) || parts->port == 0;
+  // Every scheme's default port goes (ftp's too), so a key read again is the same key.
   std::string key = parts->scheme + "://" + parts->host;
-  if (!defaultPort) key += ":" + std::to_string(parts->port);
+  if (!parts->port.empty()) key += ":" + parts->port;
   const auto query = address.find('?');
   key += parts->path;
   if (query != std::string_view::npos) key += address.substr(query);

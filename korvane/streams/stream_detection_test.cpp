@@ -37,6 +37,10 @@ TEST(StreamDetection, AddressKeyJoinsSpellingsOfOneResource) {
   EXPECT_EQ(StreamAddressKey("HTTP://CDN.Test:80/a/B.ts?x=1#f"), "http://cdn.test/a/B.ts?x=1");
   EXPECT_EQ(StreamAddressKey("https://cdn.test:443/a"), "https://cdn.test/a");
   EXPECT_EQ(StreamAddressKey("http://cdn.test:8080/a"), "http://cdn.test:8080/a");
+  // A key read again is the same key, whatever the scheme's default port.
+  for (const char* address : {"ftp:/.:0", "ftp://cdn.test:21/a", "ftp://cdn.test/a", "http://cdn.test:0/a"})
+    EXPECT_EQ(StreamAddressKey(StreamAddressKey(address)), StreamAddressKey(address)) << address;
+  EXPECT_EQ(StreamAddressKey("FTP://cdn.test:21/a"), "ftp://cdn.test/a");
   EXPECT_NE(StreamAddressKey("http://cdn.test/a?x=1"), StreamAddressKey("http://cdn.test/a?x=2"));
 }
 
