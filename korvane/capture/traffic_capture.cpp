@@ -30,8 +30,7 @@ int IntervalMs(CaptureTimer timer) { return timer == CaptureTimer::KeepAlive ? 5
 TrafficCapture::TrafficCapture(UiThread& ui, CaptureTimers& timers, IniFile& fini,
                                cachesearch::SignatureList signatures, std::int64_t windowId,
                                std::function<std::vector<CaptureLink>()> links, CaptureReport& report)
-    : ui_(ui),
-      timers_(timers),
+    : timers_(timers),
       fini_(fini),
       signatures_(std::move(signatures)),
       windowId_(windowId),

@@ -115,7 +115,6 @@ class TrafficCapture {
   void FollowPair(const std::string& source, const std::string& copy);
   void RestartMonitor();
 
-  UiThread& ui_;
   CaptureTimers& timers_;
   IniFile& fini_;
   cachesearch::SignatureList signatures_;
