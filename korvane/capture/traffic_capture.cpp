@@ -102,9 +102,15 @@ void TrafficCapture::RestartMonitor() {
   }
 }
 
+// Runs the monitor only while this window owns the capture. A monitor that is already running
+// keeps running: stopped and started again, it loses what the engine writes meanwhile, and a
+// list refresh comes exactly while a page's media downloads (a whole song fit in that gap).
 void TrafficCapture::ReevaluateMonitor() {
-  monitor_.SetActive(false);
-  if (StoredOwner() == windowId_) RestartMonitor();
+  if (StoredOwner() != windowId_) {
+    monitor_.SetActive(false);
+    return;
+  }
+  if (!monitor_.Active()) RestartMonitor();
 }
 
 void TrafficCapture::WindowClosing() {
@@ -122,7 +128,9 @@ void TrafficCapture::TimerFired(CaptureTimer timer) {
         Follow();
         break;
       case CaptureTimer::KeepAlive:
-        if (captureOn_) RestartMonitor();
+        // Brings back a monitor that an event stopped (another window took over); a running one
+        // is left alone for the reason above.
+        if (captureOn_ && !monitor_.Active()) RestartMonitor();
         break;
     }
   } catch (const std::exception& e) {
