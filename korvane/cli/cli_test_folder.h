@@ -15,10 +15,11 @@ namespace korvane {
 
 class CliFolderTest : public ::testing::Test {
  protected:
+  // The program with the module it loads from beside itself (the remuxer).
   void SetUp() override {
     ASSERT_FALSE(dir.Path().empty());
-    std::filesystem::copy_file(std::filesystem::path(KORVANE_PROGRAM_DIR) / "korvane-cli",
-                               dir / "korvane-cli");
+    for (const char* file : {"korvane-cli", "libkorvane_remux.so"})
+      std::filesystem::copy_file(std::filesystem::path(KORVANE_PROGRAM_DIR) / file, dir / file);
   }
   void Write(const std::string& name, const std::string& content) {
     ASSERT_TRUE(WriteFileAtomic(dir / name, content));
