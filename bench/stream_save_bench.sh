@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Stream saving speed: `korvane-cli stream --save` of a 200-segment HLS stream (MPEG-TS, 0.5 s
 # segments) from a loopback nginx against `ffmpeg -i URL -c copy` of the same stream, in one
-# run; prints both times and their ratio (korvane / ffmpeg).
+# run; prints both times and their ratio (korvane / ffmpeg), and last the line
+# NAME <TAB> OURS <TAB> PEER <TAB> RATIO that bench/run-all.sh collects.
 # Usage: bench/stream_save_bench.sh [path/to/korvane-cli]   (default build/bin/korvane-cli)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,3 +59,5 @@ korvane=$(seconds "$cli" stream "$url" --save 1 --to "$work/out/korvane.ts")
 ffmpeg_time=$(seconds ffmpeg -hide_banner -loglevel error -i "$url" -c copy -f mpegts "$work/out/ffmpeg.ts")
 printf 'segments\t%s\nbytes\t%s\t%s\n' "$segments" "$(stat -c %s "$work/out/korvane.ts")" "$(stat -c %s "$work/out/ffmpeg.ts")"
 printf 'korvane\t%.3f s\nffmpeg\t%.3f s\nratio\t%.2f\n' "$korvane" "$ffmpeg_time" "$(echo "$korvane / $ffmpeg_time" | bc -l)"
+printf 'stream save %s HLS segments (peer: ffmpeg -c copy)\t%.3f\t%.3f\t%.2f\n' "$segments" "$korvane" "$ffmpeg_time" \
+  "$(echo "$korvane / $ffmpeg_time" | bc -l)"
