@@ -51,8 +51,8 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     const bool wanted = (status == 200 || status == 206) &&
                         !IsMediaKind(ContentTypeExt(ex->headers, ex->tables->mimLines));
     const std::string length = ContentLength(ex->headers);
-    const bool short_body = length != UnknownSize && length.size() <= 4 && std::stoul(length) <= ProbeBodyBytes;
-    if (!wanted && !short_body) {
+    const bool shortBody = length != UnknownSize && length.size() <= 4 && std::stoul(length) <= ProbeBodyBytes;
+    if (!wanted && !shortBody) {
       ex->stoppedByUs = true;
       return 0;
     }
