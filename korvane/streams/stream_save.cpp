@@ -261,6 +261,12 @@ class TrackFetcher {
       ready_.erase(it);
       ++written_;
       if (callback_) callback_(progress_);
+      // Segments that arrived together are written together; a stop asked between them still
+      // counts, also when the last one has just been written.
+      if (stop_ && stop_->load()) {
+        error = "stopped";
+        return false;
+      }
     }
     return true;
   }

@@ -86,6 +86,19 @@ TEST_F(StreamSaveTest, StoppedOrFailedSaveLeavesNothing) {
   EXPECT_EQ(r.error, "stopped");
   EXPECT_TRUE(Leftovers().empty());
 
+  // A stop asked as the last segment is written still stops: segments that arrive together
+  // are written in one go, and the check between them must not be skipped.
+  stop = false;
+  r = SaveVariant(
+      dash, dir / "dash.mp4", page,
+      [&](const SaveProgress& p) {
+        if (p.segmentsDone == p.segmentsTotal) stop = true;
+      },
+      &stop);
+  EXPECT_FALSE(r.saved);
+  EXPECT_EQ(r.error, "stopped");
+  EXPECT_TRUE(Leftovers().empty());
+
   // A key that does not decrypt is not retried and fails the save.
   server.WriteFile("hls_aes/key.bin", "fedcba9876543210");
   const Variant aes = Load("/hls_aes/index.m3u8", page);
