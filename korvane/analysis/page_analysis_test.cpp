@@ -270,7 +270,7 @@ TEST_F(DispatchTest, AFailingExtractorKeepsWhatItAddedAndTheListIsShown) {
   EXPECT_EQ(calls, (Strings{"throw"}));
   ASSERT_EQ(links.PageLinks.RecordCount(), 1u);
   EXPECT_EQ(links.State(), LinkListState::Filled);
-  EXPECT_EQ(links.ProbedSnapshot, links.PageLinks.Text()) << "the refresh ran";
+  EXPECT_EQ(links.ProbedSnapshot, links.PageLinks.TextDigest()) << "the refresh ran";
 }
 
 TEST_F(DispatchTest, UpdSkipsTheSameTextUntilRefresh) {
@@ -333,7 +333,7 @@ TEST_F(DispatchTest, FacebookAndWeboramaTimersRunTheirExtraction) {
   analysis.DocumentComplete(true);
   clock.RunUntil(1000, analysis);
   EXPECT_EQ(calls, (Strings{"service:f"}));
-  EXPECT_EQ(links.ProbedSnapshot, links.PageLinks.Text()) << "the list was refreshed";
+  EXPECT_EQ(links.ProbedSnapshot, links.PageLinks.TextDigest()) << "the list was refreshed";
 
   calls.clear();
   Open("http://weborama.ru/player");

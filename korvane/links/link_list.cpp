@@ -110,7 +110,7 @@ void LinkList::RefreshAfterAnalysis() {
     if (previousState_ == LinkListState::Untouched) state_ = LinkListState::Untouched;
     UpdateMemo(state_);
   } else if (state_ == LinkListState::Filled) {
-    if (ProbedSnapshot != PageLinks.Text()) UpdateMemo(LinkListState::Filled);
+    if (ProbedSnapshot != PageLinks.TextDigest()) UpdateMemo(LinkListState::Filled);
   }
 }
 
@@ -121,11 +121,11 @@ void LinkList::UpdateMemo(LinkListState mode) {
     view_.ShowEmptyPane();
   } else if (mode == LinkListState::Filled) {
     view_.ReevaluateCapture();
-    std::string text = PageLinks.Text();
+    const StoreDigest digest = PageLinks.TextDigest();
     // Only a rebuild makes running probes stale; an unchanged store lets them deliver.
-    if (text != ProbedSnapshot) {
+    if (digest != ProbedSnapshot) {
       ++generation_;
-      ProbedSnapshot = std::move(text);
+      ProbedSnapshot = digest;
       RefreshAndProbe();
     }
   }

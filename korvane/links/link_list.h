@@ -59,7 +59,7 @@ class LinkList {
   LinkStore PageLinks;
   std::vector<ShownRow> ShownLinks;
   std::vector<ShownRow> AllShownLinks;
-  std::string ProbedSnapshot;
+  StoreDigest ProbedSnapshot;  // the store the rows were last built from
   bool RemoveIdentical = true;
   IdentityRule Rule = IdentityRule::BySizeAndKind;
   std::array<int, 3> SortDirections{-1, -1, -1};  // size, performer, duration

@@ -130,7 +130,7 @@ TEST_F(LinkListTest, UnchangedStoreRebuildsNothingAndKeepsProbesRunning) {
   list.UpdateMemo(LinkListState::Emptied);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"empty", "menu"}));
   EXPECT_EQ(generation, 4u);
-  EXPECT_TRUE(list.ProbedSnapshot.empty());
+  EXPECT_EQ(list.ProbedSnapshot, StoreDigest{});
 }
 
 TEST_F(LinkListTest, BuildShownLinksTrimsAndNumbers) {

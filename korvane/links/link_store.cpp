@@ -1,5 +1,9 @@
 #include "korvane/links/link_store.h"
 
+#include <openssl/evp.h>
+
+#include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace korvane {
@@ -107,6 +111,23 @@ std::string LinkStore::Text() const {
     text += "\r\n";
   }
   return text;
+}
+
+// SHA-256 of no bytes.
+StoreDigest::StoreDigest()
+    : bytes_{0xe3, 0xb0, 0xc4, 0x42, 0x98, 0xfc, 0x1c, 0x14, 0x9a, 0xfb, 0xf4, 0xc8, 0x99, 0x6f, 0xb9, 0x24,
+             0x27, 0xae, 0x41, 0xe4, 0x64, 0x9b, 0x93, 0x4c, 0xa4, 0x95, 0x99, 0x1b, 0x78, 0x52, 0xb8, 0x55} {}
+
+StoreDigest LinkStore::TextDigest() const {
+  std::array<unsigned char, 32> digest{};
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+  for (auto it = lines_.begin(); ok && it != lines_.end(); ++it)
+    ok = EVP_DigestUpdate(context.get(), it->data(), it->size()) == 1 &&
+         EVP_DigestUpdate(context.get(), "\r\n", 2) == 1;
+  if (!ok || EVP_DigestFinal_ex(context.get(), digest.data(), nullptr) != 1)
+    throw std::bad_alloc();  // only a context that could not be made fails
+  return StoreDigest(digest);
 }
 
 void LinkStore::Index(const std::string& line) { ++lineCounts_[line]; }

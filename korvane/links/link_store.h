@@ -2,6 +2,7 @@
 // PageLinks: the records of the current page as one plain list of lines, eight per record.
 // An index of line counts answers "does this line stand anywhere in the store" in O(1),
 // which the duplicate test of AddMediaLink and UniqueTitle ask for every added link.
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -13,6 +14,20 @@
 #include "korvane/links/media_link.h"
 
 namespace korvane {
+
+// The SHA-256 of a store's text: whether the store changed, told without keeping a second copy
+// of it (pages choose the text, so a weaker hash could be made to collide). A default one is the
+// empty store's, as the empty text was.
+class StoreDigest {
+ public:
+  StoreDigest();
+  explicit StoreDigest(const std::array<unsigned char, 32>& bytes) : bytes_(bytes) {}
+  void clear() { *this = StoreDigest(); }
+  bool operator==(const StoreDigest&) const = default;
+
+ private:
+  std::array<unsigned char, 32> bytes_;
+};
 
 class LinkStore {
  public:
@@ -38,6 +53,8 @@ class LinkStore {
   bool StandsAsLines(std::string_view piece) const;
   // All lines, each followed by CR LF (the store's "text").
   std::string Text() const;
+  // The digest of Text(), read line by line.
+  StoreDigest TextDigest() const;
 
  private:
   void Index(const std::string& line);

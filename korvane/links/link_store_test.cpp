@@ -1,6 +1,7 @@
 #include "korvane/links/link_store.h"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 namespace korvane {
 namespace {
@@ -36,6 +37,29 @@ TEST(LinkStore, RecordsAreEightLinesAndTheIndexFollowsEveryChange) {
   store.Clear();
   EXPECT_FALSE(store.HasLine("y"));
   EXPECT_THROW(store.RemoveRecord(0), std::out_of_range);
+}
+
+// The digest is read line by line; it must be the hash of the whole text, so stores with the
+// same text (however they were built) agree and any other text differs.
+TEST(LinkStore, TextDigestIsTheHashOfTheWholeText) {
+  const auto wholeTextDigest = [](const LinkStore& store) {
+    const std::string text = store.Text();
+    std::array<unsigned char, 32> bytes{};
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), bytes.data());
+    return StoreDigest(bytes);
+  };
+  LinkStore built, assigned, moved;
+  EXPECT_EQ(built.TextDigest(), StoreDigest{}) << "the default is the empty store's";
+  EXPECT_EQ(built.TextDigest(), wholeTextDigest(built));
+  built.Append(Link("A", "http://a.test/1.mp3"));
+  built.Append(Link("B\r\nC", "http://a.test/2.mp3"));
+  assigned.AssignLines(std::vector<std::string>(built.Lines().begin(), built.Lines().end()));
+  EXPECT_EQ(built.TextDigest(), wholeTextDigest(built));
+  EXPECT_EQ(assigned.TextDigest(), built.TextDigest());
+  moved.AssignLines({"A\r\n", ""});  // lines holding line breaks: still the text's hash
+  EXPECT_EQ(moved.TextDigest(), wholeTextDigest(moved));
+  assigned.SetField(1, LinkField::Size, "1");
+  EXPECT_NE(assigned.TextDigest(), built.TextDigest());
 }
 
 TEST(LinkStore, StandsAsLinesMatchesWholeLinesOnly) {

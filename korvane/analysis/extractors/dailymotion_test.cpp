@@ -50,7 +50,7 @@ TEST(Dailymotion, StandardAndHighQuality) {
       seeds.push_back(it->address + "|-|" + kUnknown + "|");
     EXPECT_EQ(p.Seeds(), seeds) << c.name;
     if (!c.entries.empty()) {
-      EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown at once";
+      EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name << ": shown at once";
     }
   }
 }

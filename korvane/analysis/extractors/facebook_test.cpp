@@ -60,7 +60,7 @@ TEST(Facebook, RunsOnceAndOnlyInAVideoWindow) {
   p.analysis.DocumentComplete(true);
   p.clock.RunUntilIdle(p.analysis);
   EXPECT_EQ(p.Entries().size(), 1u);
-  EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << "FBookTmr refreshes";
+  EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << "FBookTmr refreshes";
 
   p.links.PageLinks.Clear();
   p.analysis.DocumentComplete(true);

@@ -42,7 +42,7 @@ TEST(Karakort, OneEntryPerTrackCell) {
     p.texts.source = c.source;
     ExtractKarakort(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
-    EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name;
+    EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name;
   }
 }
 

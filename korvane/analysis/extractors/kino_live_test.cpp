@@ -26,7 +26,7 @@ TEST(KinoLive, PlayerFileInMarkupIsOneEntry) {
   ExtractKinoLive(p.analysis);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Film \xC2\xBB Site", "", "http://host.example/f.flv"}}));
   EXPECT_EQ(p.links.State(), LinkListState::Filled);
-  EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << "shown at once";
+  EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << "shown at once";
   EXPECT_TRUE(p.secondary.requests.empty());
 }
 

@@ -40,7 +40,7 @@ TEST(Ochevidets, CompletedPageRunsThroughTheRegistry) {
   p.texts.body = R"(x,{"url":"http://m.example/77.flv"})";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"T", "", "http://m.example/77.flv"}}));
-  EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text());
+  EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest());
 }
 
 }  // namespace

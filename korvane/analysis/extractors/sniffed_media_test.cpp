@@ -63,7 +63,7 @@ TEST(SniffedMedia, SizeAndKindDecideWhatIsListed) {
                                                      c.storedSize + "|" + c.kind}))
           << c.name;
     }
-    EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown";
+    EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name << ": shown";
   }
 }
 

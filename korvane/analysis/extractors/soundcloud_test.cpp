@@ -40,7 +40,7 @@ TEST(SoundCloud, OneStreamPerBufferedTrack) {
     ExtractSoundCloud(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     if (!c.entries.empty()) {
-      EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.Text()) << c.name << ": shown at once";
+      EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name << ": shown at once";
     }
   }
 }
