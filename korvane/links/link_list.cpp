@@ -151,7 +151,7 @@ void LinkList::BuildShownLinks() {
     row.Address = Trimmed(PageLinks.Field(k, LinkField::Address));
     row.Duration = Trimmed(PageLinks.Field(k, LinkField::Duration));
     row.Size = Trimmed(PageLinks.Field(k, LinkField::Size));
-    row.Position = std::to_string(k);
+    row.Position = k;
     row.PageAddress = Trimmed(PageLinks.Field(k, LinkField::PageAddress));
     row.AltAddress = Trimmed(PageLinks.Field(k, LinkField::AltAddress));
     row.Kind = Trimmed(PageLinks.Field(k, LinkField::Kind));
@@ -318,13 +318,12 @@ void LinkList::ApplyProbeResult(std::size_t position, const std::string& finalAd
   };
   if (position < AllShownLinks.size()) update(AllShownLinks[position]);
   // Unsorted and unfiltered, the row stands at its own position; otherwise look for it.
-  const std::string pos = std::to_string(position);
-  if (position < ShownLinks.size() && ShownLinks[position].Position == pos) {
+  if (position < ShownLinks.size() && ShownLinks[position].Position == position) {
     update(ShownLinks[position]);
     return;
   }
   for (auto& row : ShownLinks)
-    if (row.Position == pos) {
+    if (row.Position == position) {
       update(row);
       break;
     }

@@ -2,6 +2,7 @@
 // The link list of the current page: the store, the two display lists, the list state, the
 // identity rules, the sorts and the refresh entry point. UI-thread only.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace korvane {
 // A display row: the record's fields, each trimmed, and the record's position in PageLinks.
 struct ShownRow {
   std::string Title, Info, Address, Duration, Size;
-  std::string Position;  // the record's index in PageLinks, as text
+  std::size_t Position = 0;  // the record's index in PageLinks
   std::string PageAddress, AltAddress, Kind;
   bool operator==(const ShownRow&) const = default;
 };

@@ -140,8 +140,8 @@ TEST_F(LinkListTest, BuildShownLinksTrimsAndNumbers) {
   list.BuildShownLinks();
   ASSERT_EQ(list.ShownLinks.size(), 2u);  // the partial record is ignored
   EXPECT_EQ(list.ShownLinks[0].Title, "A");
-  EXPECT_EQ(list.ShownLinks[0], (ShownRow{"A", "i", "http://a.test/x", "1:00", "12", "0", "p", "-", "flv"}));
-  EXPECT_EQ(list.ShownLinks[1].Position, "1");
+  EXPECT_EQ(list.ShownLinks[0], (ShownRow{"A", "i", "http://a.test/x", "1:00", "12", 0, "p", "-", "flv"}));
+  EXPECT_EQ(list.ShownLinks[1].Position, 1u);
   EXPECT_EQ(list.AllShownLinks.size(), 2u);
 }
 
@@ -267,7 +267,7 @@ TEST_F(LinkListTest, RemoveLinkDropsEveryRecordAndRowOfThatAddress) {
   EXPECT_EQ(list.PageLinks.Field(0, LinkField::Title), "B");
   EXPECT_EQ(ShownCaptions(), (std::vector<std::string>{"B"}));
   EXPECT_EQ(list.AllShownLinks.size(), 1u);
-  EXPECT_EQ(list.ShownLinks[0].Position, "0");  // rebuilt, positions point at the store again
+  EXPECT_EQ(list.ShownLinks[0].Position, 0u);  // rebuilt, positions point at the store again
   EXPECT_EQ(list.State(), LinkListState::Filled);
 
   view.calls.clear();

@@ -8,7 +8,7 @@ namespace {
 ShownRow Row(std::string title, std::string info, std::string address, std::string size = "",
              std::string alt = "-", std::string kind = "", std::string duration = "") {
   return ShownRow{std::move(title),    std::move(info), std::move(address),
-                  std::move(duration), std::move(size), "0",
+                  std::move(duration), std::move(size), 0,
                   "http://page.test/", std::move(alt),  std::move(kind)};
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 ShownRow Row(std::string title, std::string info, std::string address, std::string alt = "-",
              std::string kind = "flv") {
-  return ShownRow{std::move(title),      std::move(info), address,        "", "", "0",
+  return ShownRow{std::move(title),      std::move(info), address,        "", "", 0,
                   "http://vk.test/page", std::move(alt),  std::move(kind)};
 }
 
