@@ -4,12 +4,12 @@
 #   fuzz/campaign.sh HOURS [LANES] [CHUNK_SECONDS]
 #
 # Runs for HOURS (a decimal is fine), LANES fuzzers side by side (default 1), each chunk
-# CHUNK_SECONDS long (default 1200). Each chunk's figures are appended to fuzz/campaign.tsv:
+# at most CHUNK_SECONDS long (default 1200). Each chunk's figures are appended to fuzz/campaign.tsv:
 #   DATE<TAB>SECONDS<TAB>TARGET<TAB>RUNS<TAB>EDGES<TAB>CRASHES
 # The tally is kept in the checkout because the corpus in build-fuzz/ does not outlive a machine,
 # and the campaign's goal is counted over every chunk ever run. A target is done at 10 million
 # runs, or after 4 hours when it is slower than that. Each chunk goes to the target furthest from
-# its goal that no other lane holds. A crash is reported, its target left out for the rest of the
+# its goal that no other lane holds, for no longer than its past rate says it still needs. A crash is reported, its target left out for the rest of the
 # campaign, and the exit status is 1; a failed build gives 2. CAMPAIGN_TALLY names another tally file.
 set -u
 
@@ -47,7 +47,9 @@ for held in "$state"/held/*; do
 done
 [[ -s $tally ]] || printf 'date\tseconds\ttarget\truns\tedges\tcrashes\n' > "$tally"
 
-# The target furthest from its goal that is neither done, held nor crashed; empty when none.
+# The target furthest from its goal that is neither done, held nor crashed, and the seconds it
+# still needs at its past rate (a little over, so a fast target is not given a whole chunk it
+# does not need); nothing when none is left.
 next_target() {
   for t in "${targets[@]}"; do
     [[ -e $state/held/$t || -e $crashed/$t ]] || echo "$t"
@@ -55,23 +57,29 @@ next_target() {
     FILENAME == tally { runs[$3] += $4; secs[$3] += $2; next }
     { d = runs[$1] / gr; s = secs[$1] / gs; if (s > d) d = s
       if (d < 1 && (best == "" || d < bestDone)) { best = $1; bestDone = d } }
-    END { print best }' "$tally" -
+    END {
+      if (best == "") exit
+      need = gs - secs[best]
+      if (runs[best] > 0) { byRate = (gr - runs[best]) * secs[best] / runs[best] * 1.05 + 5; if (byRate < need) need = byRate }
+      printf "%s\t%d\n", best, need + 1
+    }' "$tally" -
 }
 
 lane() {
-  local status=0 target seconds line lane_pid=$BASHPID
+  local status=0 target needed seconds line lane_pid=$BASHPID
   while :; do
     seconds=$(( deadline - $(date +%s) ))
     (( seconds > chunk )) && seconds=$chunk
     (( seconds >= 10 )) || break
-    target=$(
+    read -r target needed < <(
       exec 9> "$state/lock"
       flock 9
-      t=$(next_target)
-      [[ -n $t ]] && echo "$lane_pid" > "$state/held/$t"
-      echo "$t"
+      next=$(next_target)
+      [[ -n $next ]] && echo "$lane_pid" > "$state/held/${next%%$'\t'*}"
+      echo "$next"
     )
     [[ -n $target ]] || break
+    (( seconds > needed )) && seconds=$(( needed < 10 ? 10 : needed ))
     line=$("$root/fuzz/run.sh" "$seconds" "$target")
     case $? in
       1) touch "$crashed/$target"; status=1 ;;
