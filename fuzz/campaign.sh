@@ -28,6 +28,8 @@ tally=${CAMPAIGN_TALLY:-$root/fuzz/campaign.tsv}
 build="$root/build-fuzz"
 state="$build/campaign"
 readonly goal_runs=10000000 goal_seconds=14400
+# A target's first chunk is short: it gives the rate the later ones are sized by.
+readonly first_chunk=300
 
 # One build of every target before the lanes start, so their run.sh calls find nothing to rebuild
 # and never build side by side in one folder.
@@ -49,11 +51,11 @@ done
 
 # The target furthest from its goal that is neither done, held nor crashed, and the seconds it
 # still needs at its past rate (a little over, so a fast target is not given a whole chunk it
-# does not need); nothing when none is left.
+# does not need), or a short first chunk without a past; nothing when none is left.
 next_target() {
   for t in "${targets[@]}"; do
     [[ -e $state/held/$t || -e $crashed/$t ]] || echo "$t"
-  done | awk -F'\t' -v tally="$tally" -v gr=$goal_runs -v gs=$goal_seconds '
+  done | awk -F'\t' -v tally="$tally" -v gr=$goal_runs -v gs=$goal_seconds -v firstChunk=$first_chunk '
     FILENAME == tally { runs[$3] += $4; secs[$3] += $2; next }
     { d = runs[$1] / gr; s = secs[$1] / gs; if (s > d) d = s
       if (d < 1 && (best == "" || d < bestDone)) { best = $1; bestDone = d } }
@@ -61,7 +63,8 @@ next_target() {
       if (best == "") exit
       need = gs - secs[best]
       if (runs[best] > 0) { byRate = (gr - runs[best]) * secs[best] / runs[best] * 1.05 + 5; if (byRate < need) need = byRate }
-      printf "%s\t%d\n", best, need + 1
+      else if (need > firstChunk) need = firstChunk
+      printf "%s\t%d\n", best, need == int(need) ? need : int(need) + 1
     }' "$tally" -
 }
 
