@@ -3,14 +3,15 @@
 #
 #   fuzz/campaign.sh HOURS [LANES] [CHUNK_SECONDS]
 #
-# Runs for HOURS (a decimal is fine), LANES fuzzers side by side (default 1), each chunk
-# at most CHUNK_SECONDS long (default 1200). Each chunk's figures are appended to fuzz/campaign.tsv:
+# Runs for HOURS (a decimal is fine), LANES fuzzers side by side (default 1), each chunk at most
+# CHUNK_SECONDS long (default 1200). Each chunk's figures are appended to fuzz/campaign.tsv:
 #   DATE<TAB>SECONDS<TAB>TARGET<TAB>RUNS<TAB>EDGES<TAB>CRASHES
 # The tally is kept in the checkout because the corpus in build-fuzz/ does not outlive a machine,
 # and the campaign's goal is counted over every chunk ever run. A target is done at 10 million
 # runs, or after 4 hours when it is slower than that. Each chunk goes to the target furthest from
-# its goal that no other lane holds, for no longer than its past rate says it still needs. A crash is reported, its target left out for the rest of the
-# campaign, and the exit status is 1; a failed build gives 2. CAMPAIGN_TALLY names another tally file.
+# its goal that no other lane holds, for no longer than its past rate says it still needs. A crash
+# is reported, its target left out for the rest of the campaign, and the exit status is 1; a
+# failed build gives 2. CAMPAIGN_TALLY names another tally file.
 set -u
 
 usage() {
