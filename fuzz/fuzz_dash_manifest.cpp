@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,10 @@ bool Web(const std::string& a) { return a.starts_with("http://") || a.starts_wit
 
 void CheckTrack(const Track& t) {
   Check(t.segments.size() <= MaxSegments);
-  for (const auto& s : t.segments) Check(Web(s.address));
+  for (const auto& s : t.segments) {
+    Check(Web(s.address));
+    Check(s.rangeStart < 0 || s.rangeLength <= std::numeric_limits<std::int64_t>::max() - s.rangeStart);
+  }
   if (t.init) Check(Web(t.init->address));
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,7 @@ void CheckTrack(const Track& t) {
     Check(Web(s.address));
     Check(s.keyAddress.empty() || Web(s.keyAddress));
     Check(s.rangeStart < 0 || s.rangeLength >= 0);
+    Check(s.rangeStart < 0 || s.rangeLength <= std::numeric_limits<std::int64_t>::max() - s.rangeStart);
   }
   if (t.init) Check(Web(t.init->address));
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <pugixml.hpp>
 
@@ -42,7 +43,7 @@ bool ParseRange(std::string_view s, std::int64_t& start, std::int64_t& length) {
   const std::size_t dash = s.find('-');
   std::int64_t a = 0, b = 0;
   if (dash == std::string_view::npos || !ParseInt(s.substr(0, dash), a) || !ParseInt(s.substr(dash + 1), b) ||
-      a < 0 || b < a)
+      a < 0 || b < a || b == std::numeric_limits<std::int64_t>::max())  // the length would not fit
     return false;
   start = a;
   length = b - a + 1;

@@ -191,6 +191,16 @@ TEST(DashParser, RefusesHostileManifests) {
                "duration=\"900000000000000000\"/>" +
                end,
            "mediaPresentationDuration=\"PT10S\"")},
+      {"range ending at the 64-bit limit",
+       Mpd(video +
+           "<SegmentList duration=\"1\"><SegmentURL media=\"s.mp4\" mediaRange=\"0-9223372036854775807\"/>"
+           "</SegmentList>" +
+           end)},
+      {"initialization ending at the 64-bit limit",
+       Mpd(video +
+           "<SegmentList duration=\"1\"><Initialization sourceURL=\"i.mp4\" "
+           "range=\"5-9223372036854775807\"/><SegmentURL media=\"s.mp4\"/></SegmentList>" +
+           end)},
       {"wide number", Mpd(video + "<SegmentTemplate media=\"$Number%020d$\" duration=\"1\"/>" + end)},
       {"template without duration", Mpd(video + "<SegmentTemplate media=\"$Number$\"/>" + end)},
       {"too large", std::string(MaxManifestBytes + 1, ' ')},

@@ -1,6 +1,7 @@
 #include "korvane/streams/hls_parser.h"
 
 #include <charconv>
+#include <limits>
 #include <map>
 
 #include "common/text.h"
@@ -61,12 +62,18 @@ double ParseSeconds(std::string_view s) {
   return r.ec == std::errc() && v > 0 && v < 1e7 ? v : 0;
 }
 
+// Whether a range's last byte is one a file can have: the end is summed and sent as a number.
+bool RangeEndFits(std::int64_t start, std::int64_t length) {
+  return length <= std::numeric_limits<std::int64_t>::max() - start;
+}
+
 // "n[@o]"; without o the range follows the previous one of the same resource.
 bool ParseByteRange(std::string_view s, std::int64_t& length, std::int64_t& offset) {
   const std::size_t at = s.find('@');
   offset = -1;
   if (!ParseInt(s.substr(0, at), length)) return false;
-  return at == std::string_view::npos || ParseInt(s.substr(at + 1), offset);
+  if (at == std::string_view::npos) return true;
+  return ParseInt(s.substr(at + 1), offset) && RangeEndFits(offset, length);
 }
 
 bool ParseIv(std::string_view s, std::array<unsigned char, 16>& iv) {
@@ -127,7 +134,8 @@ std::optional<Track> ParseMedia(const std::vector<std::string_view>& lines, cons
                                 std::string& error) {
   Track track;
   track.live = true;
-  std::int64_t sequence = 0;
+  // Counted unsigned: a page may start it at the top of the range, and the IV takes 64 bits.
+  std::uint64_t sequence = 0;
   double pendingSeconds = 0;
   std::int64_t rangeLength = -1, rangeOffset = -1;
   bool rangePending = false;
@@ -137,7 +145,8 @@ std::optional<Track> ParseMedia(const std::vector<std::string_view>& lines, cons
   std::optional<std::array<unsigned char, 16>> keyIv;
   for (auto line : lines) {
     if (line.starts_with("#EXT-X-MEDIA-SEQUENCE:")) {
-      if (!ParseInt(line.substr(22), sequence)) sequence = 0;
+      std::int64_t first = 0;
+      sequence = ParseInt(line.substr(22), first) ? static_cast<std::uint64_t>(first) : 0;
     } else if (line.starts_with("#EXTINF:")) {
       pendingSeconds = ParseSeconds(TextBeforeOr(line.substr(8), ",", line.substr(8)));
     } else if (line.starts_with("#EXT-X-BYTERANGE:")) {
@@ -203,12 +212,17 @@ std::optional<Track> ParseMedia(const std::vector<std::string_view>& lines, cons
           error = "byte range without an offset does not follow one of the same resource";
           return std::nullopt;
         }
+        if (!RangeEndFits(s.rangeStart, s.rangeLength)) {
+          error = "byte range ends past any file: " + std::to_string(s.rangeLength) + " bytes at " +
+                  std::to_string(s.rangeStart);
+          return std::nullopt;
+        }
         lastRangeAddress = s.address;
         nextRangeStart = s.rangeStart + s.rangeLength;
       }
       if (!keyAddress.empty()) {
         s.keyAddress = keyAddress;
-        s.iv = keyIv ? *keyIv : SequenceIv(static_cast<std::uint64_t>(sequence));
+        s.iv = keyIv ? *keyIv : SequenceIv(sequence);
       }
       track.segments.push_back(std::move(s));
       ++sequence;

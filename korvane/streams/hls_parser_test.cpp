@@ -116,6 +116,12 @@ TEST(HlsParser, RefusesHostilePlaylists) {
       {"file variant", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///v.m3u8\n", false},
       {"bad IV", "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0xZZ\n#EXTINF:1,\na.ts\n", false},
       {"range without start", "#EXTM3U\n#EXT-X-BYTERANGE:10\n#EXTINF:1,\na.ts\n", false},
+      {"range ending past 64 bits", "#EXTM3U\n#EXT-X-BYTERANGE:9223372036854775807@1\n#EXTINF:1,\na.ts\n",
+       false},
+      {"following range ending past 64 bits",
+       "#EXTM3U\n#EXT-X-BYTERANGE:9223372036854775000@0\na.ts\n#EXT-X-BYTERANGE:1000\na.ts\n", false},
+      {"map range ending past 64 bits",
+       "#EXTM3U\n#EXT-X-MAP:URI=\"i.mp4\",BYTERANGE=\"2@9223372036854775807\"\n#EXTINF:1,\na.ts\n", false},
       {"too many segments", many, false},
       {"too large", "#EXTM3U\n" + std::string(MaxManifestBytes, '#'), false},
       {"master as a variant's playlist", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nother.m3u8\n", true},
@@ -129,6 +135,36 @@ TEST(HlsParser, RefusesHostilePlaylists) {
     EXPECT_FALSE(parsed) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }
+}
+
+// Numbers a page may give that are each in range but overflow once summed or counted on.
+TEST(HlsParser, NumbersNearThe64BitLimit) {
+  // Found by fuzzing: two ranges whose sum passes 64 bits; the size is then unknown.
+  const std::string rangesPastTheLimit =
+      "#EXTM3U\n#EXV\n#EXT-TM3U\n#EXVM3U\n#EXV\n#EXT-TM3U\n#EXV\n"
+      "#EXT-X-BYTERANGE:000006000060001065326675@000\n#EXT-X-ENDLIST\n:\n"
+      "#EXT-X-BYTERANGE:000006000060001065326675@000\n#EXT-X-ENDLIST\n:";
+  std::string error;
+  auto m = ParseHlsPlaylist(rangesPastTheLimit, kBase, error);
+  ASSERT_TRUE(m) << error;
+  ASSERT_EQ(m->variants.size(), 1u);
+  EXPECT_EQ(m->variants[0].main.segments.size(), 2u);
+  EXPECT_EQ(m->variants[0].main.ExactBytes(), std::nullopt);
+  EXPECT_EQ(DescribeVariant(m->variants[0]).size, "");
+
+  // The largest range that still ends inside 64 bits is kept, and sized exactly.
+  const Track largest = Media("#EXTM3U\n#EXT-X-BYTERANGE:9223372036854775806@1\n#EXTINF:1,\na.ts\n");
+  EXPECT_EQ(largest.ExactBytes(), 9223372036854775806);
+
+  // The sequence number counts on past the signed limit; the IV is its 64 bits.
+  const Track top = Media(
+      "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:9223372036854775807\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n"
+      "#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n");
+  ASSERT_EQ(top.segments.size(), 2u);
+  EXPECT_EQ(top.segments[0].iv[8], 0x7f);
+  EXPECT_EQ(top.segments[0].iv[15], 0xff);
+  EXPECT_EQ(top.segments[1].iv[8], 0x80);
+  EXPECT_EQ(top.segments[1].iv[15], 0x00);
 }
 
 TEST(HlsParser, LiveWithoutEndMarker) {
@@ -182,6 +218,14 @@ TEST(VariantListing, InfoSizeAndOrder) {
   exact.bandwidth = 0;
   exact.main.segments = {ten};
   EXPECT_EQ(DescribeVariant(exact).size, "");
+  // A bandwidth and duration whose product is past any size give no estimate.
+  Segment longest;
+  longest.seconds = 1e7 - 1;
+  exact.bandwidth = 9000000000000000000;
+  exact.main.segments = {longest};
+  e = DescribeVariant(exact);
+  EXPECT_EQ(e.size, "");
+  EXPECT_EQ(e.info.find('~'), std::string::npos);
 }
 
 }  // namespace

@@ -50,8 +50,11 @@ VariantEntry DescribeVariant(const Variant& v) {
   if (auto exact = v.main.ExactBytes(); exact && !v.audio) {
     e.size = std::to_string(*exact);
   } else if (const double seconds = v.main.Seconds(); v.bandwidth > 0 && seconds > 0) {
-    e.size = std::to_string(std::llround(static_cast<double>(v.bandwidth) * seconds / 8.0));
-    e.info += " ~";
+    // A page's numbers can multiply past what a size can be; such an estimate is none.
+    if (const double bytes = static_cast<double>(v.bandwidth) * seconds / 8.0; bytes < 9e18) {
+      e.size = std::to_string(std::llround(bytes));
+      e.info += " ~";
+    }
   }
   return e;
 }
