@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libzip-dev libsodium-dev libpcap-dev zlib1g-dev libxml2-dev
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev
-  nginx-light xvfb xauth openbox file curl python3 libcap2-bin
+  nginx-light xvfb xauth openbox libxcb1-dev file curl python3 libcap2-bin
   libpugixml-dev libavformat-dev libavcodec-dev libavutil-dev libssl-dev ffmpeg
 )
 missing=()

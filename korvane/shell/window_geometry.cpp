@@ -20,7 +20,8 @@ constexpr int kFitChecks = 100;  // then the window manager draws no frame
 QSize FrameExtra(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
   const QMargins m = handle ? handle->frameMargins() : QMargins();
-  return {m.left() + m.right(), m.top() + m.bottom()};
+  const WindowSize extra = FrameExtraSize(m.left(), m.top(), m.right(), m.bottom());
+  return {extra.width, extra.height};
 }
 
 QSize OuterSize(const QWidget& window) { return window.size() + FrameExtra(window); }

@@ -33,6 +33,11 @@ WindowSize RestoredWindowSize(int w, int h) {
   return {w < MinimumWindowSide ? MinimumWindowSide : w, h < MinimumWindowSide ? MinimumWindowSide : h};
 }
 
+WindowSize FrameExtraSize(int left, int top, int right, int bottom) {
+  if (left < 0 || top < 0 || right < 0 || bottom < 0) return {0, 0};
+  return {left + right, top + bottom};
+}
+
 int EngineMajorVersion(std::string_view ua) {
   static constexpr std::string_view kKey = "Chrome/";
   const auto pos = ua.find(kKey);

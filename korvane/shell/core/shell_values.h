@@ -24,6 +24,11 @@ inline constexpr int DefaultWindowHeight = 630;
 inline constexpr int MinimumWindowSide = 400;
 // The stored size applied within its limits.
 WindowSize RestoredWindowSize(int storedWidth, int storedHeight);
+// The width and height a window manager's frame adds, from its four margins; zero while the
+// frame is not known. While the window manager reparents a new window, the margins asked for
+// can come out below zero (the window's place measured against a parent not yet its frame),
+// and a size fitted to them would be far off.
+WindowSize FrameExtraSize(int left, int top, int right, int bottom);
 
 // Major version of the embedded engine from its user agent ("... Chrome/102.0.5005.177 ...");
 // 0 when it cannot be read.

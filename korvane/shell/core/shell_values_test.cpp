@@ -28,6 +28,19 @@ TEST(RestoredWindowSize, AppliesTheMinimum) {
   EXPECT_EQ(RestoredWindowSize(1500, 401).height, 401);
 }
 
+TEST(FrameExtraSize, NothingUntilTheFrameIsKnown) {
+  struct Case {
+    int left, top, right, bottom, width, height;
+  };
+  for (const Case& c : {Case{1, 24, 1, 1, 2, 25}, Case{0, 19, 0, 0, 0, 19}, Case{0, 0, 0, 0, 0, 0},
+                        // openbox reparenting a 700 by 500 window gave margins summing to -699, -499
+                        Case{-1, -20, -698, -479, 0, 0}, Case{0, -1, 0, 0, 0, 0}}) {
+    const WindowSize extra = FrameExtraSize(c.left, c.top, c.right, c.bottom);
+    EXPECT_EQ(extra.width, c.width) << c.left << " " << c.top << " " << c.right << " " << c.bottom;
+    EXPECT_EQ(extra.height, c.height) << c.left << " " << c.top << " " << c.right << " " << c.bottom;
+  }
+}
+
 TEST(EngineMajorVersion, FromTheUserAgent) {
   EXPECT_EQ(EngineMajorVersion("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
                                "QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36"),

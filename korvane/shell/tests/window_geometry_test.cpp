@@ -5,13 +5,17 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
 #include <QWindow>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,30 @@ std::string StartXvfb(pid_t& pid) {
   return number;
 }
 
+// openbox takes the screen over a moment after it starts, and a window mapped while it does
+// can stay unexposed for good: the tests start once it has said it is there, by the
+// _NET_SUPPORTING_WM_CHECK window on the root (or the initial probe window fails to say why).
+void WaitForWindowManager(pid_t windowManager, std::chrono::seconds limit) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(connection, xcb_disconnect);
+  if (xcb_connection_has_error(connection)) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  static constexpr char kName[] = "_NET_SUPPORTING_WM_CHECK";
+  const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(kName), kName), nullptr),
+      std::free);
+  if (!atom) return;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline && waitpid(windowManager, nullptr, WNOHANG) == 0) {
+    const std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> property(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        std::free);
+    if (property && xcb_get_property_value_length(property.get()) > 0) return;
+    usleep(50 * 1000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +226,7 @@ int main(int argc, char** argv) {
     } else {
       setenv("DISPLAY", (":" + display).c_str(), 1);
       openbox = Spawn({"/usr/bin/openbox", "--sm-disable"});
+      WaitForWindowManager(openbox, std::chrono::seconds(30));
     }
   }
   int result = 0;
