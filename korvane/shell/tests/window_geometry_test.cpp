@@ -187,9 +187,15 @@ std::string StartXvfb(pid_t& pid) {
   return number;
 }
 
-// openbox takes the screen over a moment after it starts, and a window mapped while it does
-// can stay unexposed for good: the tests start once it has said it is there, by the
-// _NET_SUPPORTING_WM_CHECK window on the root (or the initial probe window fails to say why).
+// Still running; a child that ended stays unreaped for Stop.
+bool Running(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// openbox takes the screen over a moment after it starts, and a window mapped meanwhile can
+// stay unexposed for good: the tests start once openbox has put its _NET_SUPPORTING_WM_CHECK
+// window on the root. If it never does, the first test's probe window fails.
 void WaitForWindowManager(pid_t windowManager, std::chrono::seconds limit) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(connection, xcb_disconnect);
@@ -201,7 +207,7 @@ void WaitForWindowManager(pid_t windowManager, std::chrono::seconds limit) {
       std::free);
   if (!atom) return;
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline && waitpid(windowManager, nullptr, WNOHANG) == 0) {
+  while (std::chrono::steady_clock::now() < deadline && Running(windowManager)) {
     const std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> property(
         xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
