@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -33,6 +34,7 @@ struct DirectoryMonitor::Session {
   int inotifyFd = -1;
   int stopFd = -1;
   std::thread worker;
+  std::size_t readBytes = 64 * 1024;
 
   // Shared with the worker.
   std::mutex mutex;
@@ -137,7 +139,22 @@ std::vector<Event> ParseBatch(const char* data, std::size_t size) {
   return out;
 }
 
+// Long enough for the second half of a rename that a busy machine delays, short enough that a
+// move out of the tree is still reported at once.
+constexpr auto kRenamePartnerWait = std::chrono::milliseconds(200);
+
 }  // namespace
+
+bool EndsAwaitingRenamePartner(const char* data, std::size_t size) {
+  const std::vector<Event> events = ParseBatch(data, size);
+  std::vector<std::uint32_t> open;
+  for (const Event& ev : events) {
+    if (ev.cookie == 0) continue;
+    if (ev.mask & IN_MOVED_FROM) open.push_back(ev.cookie);
+    if (ev.mask & IN_MOVED_TO) std::erase(open, ev.cookie);
+  }
+  return !open.empty();
+}
 
 std::optional<WatchFilter> WatchFilterNamed(std::string_view name) {
   for (const auto& f : kFilterNames)
@@ -183,6 +200,8 @@ void DirectoryMonitor::Start() {
   s->root = path_;
   s->filters = Filters;
   s->subtree = WatchSubtree;
+  // A read must have room for the longest record, or the kernel refuses it.
+  s->readBytes = std::max<std::size_t>(ReadBufferBytes, sizeof(inotify_event) + NAME_MAX + 1);
   s->kernelMask = mask | IN_ONLYDIR | IN_DONT_FOLLOW;
   s->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (s->inotifyFd < 0) throw DirectoryMonitorError(WatchErrorText(errno, path_));
@@ -215,7 +234,7 @@ void DirectoryMonitor::Start() {
 }
 
 void DirectoryMonitor::WorkerLoop(std::shared_ptr<Session> s, UiThread* ui) {
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(s->readBytes);
   for (;;) {
     pollfd fds[2] = {{s->stopFd, POLLIN, 0}, {s->inotifyFd, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
@@ -232,9 +251,27 @@ void DirectoryMonitor::WorkerLoop(std::shared_ptr<Session> s, UiThread* ui) {
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       return;
     }
+    std::vector<char> batch(buffer.data(), buffer.data() + n);
+    // A rename queues its two halves one after the other, but a read may fall between them;
+    // the partner of a lone "moved from" is waited for briefly, so a rename is never reported
+    // as a delete and a create.
+    const auto holdUntil = std::chrono::steady_clock::now() + kRenamePartnerWait;
+    while (EndsAwaitingRenamePartner(batch.data(), batch.size())) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(holdUntil -
+                                                                               std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd more[2] = {{s->stopFd, POLLIN, 0}, {s->inotifyFd, POLLIN, 0}};
+      const int ready = ::poll(more, 2, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || more[0].revents != 0 || (more[1].revents & POLLIN) == 0) break;
+      const ssize_t m = ::read(s->inotifyFd, buffer.data(), buffer.size());
+      if (m < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (m <= 0) break;
+      batch.insert(batch.end(), buffer.data(), buffer.data() + m);
+    }
     {
       std::lock_guard lock(s->mutex);
-      s->batch.assign(buffer.data(), buffer.data() + n);
+      s->batch = std::move(batch);
       s->pending = true;
       // Read before the stop was seen: the stopping UI thread delivers it after the join.
       if (s->stop) return;

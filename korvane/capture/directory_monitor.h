@@ -40,6 +40,10 @@ struct DirectoryMonitorError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// True when a batch of raw inotify records holds a "moved from" whose "moved to" (same cookie)
+// has not come yet: the rename's second half may be in the next read.
+bool EndsAwaitingRenamePartner(const char* data, std::size_t size);
+
 class DirectoryMonitor {
  public:
   // Names are relative to Path(), "/"-separated, exactly as the file system holds them.
@@ -68,6 +72,9 @@ class DirectoryMonitor {
 
   bool WatchSubtree = false;
   WatchFilters Filters = kDefaultWatchFilters;
+  // How much one read of the kernel's queue takes; small values split a burst of events over
+  // many reads, as a busy machine does.
+  std::size_t ReadBufferBytes = 64 * 1024;
 
   ChangedHandler OnCreated, OnDeleted, OnModified;
   RenamedHandler OnRenamed;

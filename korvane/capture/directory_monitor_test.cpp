@@ -87,6 +87,27 @@ TEST_F(Monitor, ARenameIsOneEventWithBothNames) {
   EXPECT_EQ(events, (std::vector<std::string>{"renamed old.flv new.flv"}));
 }
 
+TEST_F(Monitor, ARenameSplitAcrossTwoReadsIsStillOneRename) {
+  // Names so long that one read holds only one record: the rename's halves come in two reads.
+  const std::string from(150, 'a'), to(150, 'b');
+  Write(from, "x");
+  monitor.Filters = WatchFileName;
+  monitor.ReadBufferBytes = 1;
+  monitor.SetActive(true);
+  fs::rename(root + from, root + to);
+  ASSERT_TRUE(WaitFor(1));
+  EXPECT_EQ(events, (std::vector<std::string>{"renamed " + from + " " + to}));
+}
+
+TEST_F(Monitor, AMoveOutOfTheTreeIsADeleteOnceThePartnerWaitEnds) {
+  Write("clip", "x");
+  monitor.Filters = WatchFileName;
+  monitor.SetActive(true);
+  fs::rename(root + "clip", dir / "elsewhere");
+  ASSERT_TRUE(WaitFor(1));
+  EXPECT_EQ(events, (std::vector<std::string>{"deleted clip"}));
+}
+
 TEST_F(Monitor, AMoveAcrossSubfoldersKeepsTheirNames) {
   fs::create_directories(root + "a/deep");
   fs::create_directory(root + "b");
