@@ -8,12 +8,12 @@
 
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
-#include "korvane/shell/core/address_aliases.h"
+#include "korvane/rules/address_aliases.h"
 
 using korvane::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace korvane::shell;
+  using namespace korvane::rules;
   const std::string address(reinterpret_cast<const char*>(data), size);
   const std::string display = ToDisplayAddress(address);
   const std::string navigation = ToNavigationAddress(address);

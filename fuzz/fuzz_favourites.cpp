@@ -8,7 +8,7 @@
 
 #include "common/files.h"
 #include "fuzz/fuzz_support.h"
-#include "korvane/shell/core/favourites.h"
+#include "korvane/rules/favourites.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ const std::string& Folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace korvane::shell;
+  using namespace korvane::rules;
   const std::string path = Folder() + "entry.url";
   if (!korvane::WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(data), size))) abort();
   const std::string address = ReadShortcutAddress(path);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "korvane/shell/core/instance_message.h"
+#include "korvane/rules/instance_message.h"
 
-using namespace korvane::shell;
+using namespace korvane::rules;
 using korvane::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

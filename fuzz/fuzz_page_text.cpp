@@ -8,8 +8,8 @@
 
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
-#include "korvane/shell/core/attribute_case.h"
-#include "korvane/shell/core/text_encoding.h"
+#include "korvane/rules/attribute_case.h"
+#include "korvane/rules/text_encoding.h"
 
 using korvane::fuzz::Require;
 
@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t known = sizeof kCharsets / sizeof *kCharsets;
   const std::string charset = data[0] < known ? kCharsets[data[0]] : f[1].substr(0, 64);
   const std::string& bytes = f[0];
-  const std::string text = korvane::shell::ToUtf8(bytes, charset);
+  const std::string text = korvane::rules::ToUtf8(bytes, charset);
   Require(korvane::fuzz::IsUtf8(text));
   if (korvane::AsciiLowerCase(charset) == "utf-8" && korvane::fuzz::IsUtf8(bytes)) Require(text == bytes);
 
-  for (const auto& [lower, spelled] : korvane::shell::AttributeNameCases(bytes)) {
+  for (const auto& [lower, spelled] : korvane::rules::AttributeNameCases(bytes)) {
     Require(!spelled.empty() && spelled != lower && korvane::AsciiLowerCase(spelled) == lower);
     Require(bytes.find(spelled) != std::string::npos);
   }

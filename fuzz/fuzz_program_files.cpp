@@ -11,7 +11,7 @@
 #include "common/open_in_new_window.h"
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/start_address.h"
 
 using namespace korvane;
 using korvane::fuzz::Require;
@@ -20,15 +20,15 @@ namespace {
 
 void VisitedList(const std::string& file, const std::string& added, const std::string& path) {
   Require(WriteFileAtomic(path, file));
-  shell::VisitedAddresses visited(path);
+  rules::VisitedAddresses visited(path);
   const auto& items = visited.Items();
-  Require(items.size() <= shell::VisitedAddresses::Kept);
+  Require(items.size() <= rules::VisitedAddresses::Kept);
   for (std::size_t i = 0; i < items.size(); ++i) {
     Require(!items[i].empty() && items[i].find('\n') == std::string::npos && Trimmed(items[i]) == items[i]);
     for (std::size_t j = 0; j < i; ++j) Require(items[i] != items[j]);
   }
   visited.Add(added);
-  const shell::VisitedAddresses again(path);
+  const rules::VisitedAddresses again(path);
   Require(again.Items() == visited.Items());
 }
 

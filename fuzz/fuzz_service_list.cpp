@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "korvane/shell/core/service_list.h"
+#include "korvane/rules/service_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace korvane::shell;
+  using namespace korvane::rules;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto entries = ParseServiceList(text);
   int group = 0;

@@ -10,7 +10,7 @@
 #include "common/files.h"
 #include "fuzz/fuzz_support.h"
 #include "common/ini_file.h"
-#include "korvane/shell/core/settings_choices.h"
+#include "korvane/rules/settings_choices.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const std::string& IniPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace korvane::shell;
+  using namespace korvane::rules;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!korvane::WriteFileAtomic(IniPath(), bytes)) abort();
   korvane::IniFile ini(IniPath());

@@ -14,12 +14,12 @@
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/program_start.h"
-#include "korvane/shell/core/favourites.h"
+#include "korvane/rules/favourites.h"
 
 namespace korvane::cli {
 namespace {
 
-using shell::FavouriteItem;
+using rules::FavouriteItem;
 
 constexpr std::string_view kName = "favourites";
 constexpr OptionRule kOptions[] = {{"folder"},  {"width"},          {"title"},
@@ -52,25 +52,25 @@ int Add(const Options& options) {
     return UsageError(kName,
                       "usage: korvane-cli favourites add --title T --address A [--replace] [--folder SUB]");
   const auto outcome =
-      shell::AddFavourite(shell::FavouritesFolder(DataFolder()), options.ValueOr("folder", ""), *title,
+      rules::AddFavourite(rules::FavouritesFolder(DataFolder()), options.ValueOr("folder", ""), *title,
                           *address, options.Has("replace"));
   switch (outcome.result) {
-    case shell::AddResult::Written:
+    case rules::AddResult::Written:
       std::printf("%s\n", outcome.path.c_str());
       return ExitDone;
-    case shell::AddResult::Exists:
+    case rules::AddResult::Exists:
       std::printf("%s\n", outcome.path.c_str());
       std::fprintf(stderr, "korvane-cli favourites: %s exists (--replace replaces it)\n",
                    outcome.path.c_str());
       return ExitNothing;
-    case shell::AddResult::BadName:
+    case rules::AddResult::BadName:
       return UsageError(kName, "the title leaves no file name");
-    case shell::AddResult::BadFolder:
+    case rules::AddResult::BadFolder:
       return UsageError(kName,
                         "--folder must name a sub-folder inside the favourites (no \".\", \"..\" or links)");
-    case shell::AddResult::BadAddress:
+    case rules::AddResult::BadAddress:
       return UsageError(kName, "an address cannot hold a line break");
-    case shell::AddResult::Failed:
+    case rules::AddResult::Failed:
       break;
   }
   return Failure(kName, "cannot write " + outcome.path);
@@ -97,8 +97,8 @@ int CmdFavourites(int argc, char** argv) {
     if (ec != std::errc() || end != text->data() + text->size() || width < 0)
       return UsageError(kName, "--width takes a number of characters");
   }
-  const std::string folder = options->ValueOr("folder", shell::FavouritesFolder(DataFolder()));
-  const auto items = shell::ReadFavourites(folder);
+  const std::string folder = options->ValueOr("folder", rules::FavouritesFolder(DataFolder()));
+  const auto items = rules::ReadFavourites(folder);
   Print(items, 0, width);
   return items.empty() ? ExitNothing : ExitDone;
 }

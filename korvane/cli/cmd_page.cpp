@@ -22,7 +22,7 @@
 #include "korvane/cli/sniffed_file.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/pane_page.h"
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/start_address.h"
 
 namespace korvane::cli {
 
@@ -100,7 +100,7 @@ int Run(const Options& options) {
   session.Open(*options.Value("url"));
   // The command plays a window started for this address: a Facebook video address raises the
   // flag the Facebook extractor acts on, as the start of a new window does.
-  analysis.FacebookVideoStart = shell::IsFacebookVideoStart(analysis.CurrentPageAddress);
+  analysis.FacebookVideoStart = rules::IsFacebookVideoStart(analysis.CurrentPageAddress);
   // The analysis keeps its files (cashN.ini) in the one folder the command was given.
   session.KeepFilesIn(*stateDir);
 

@@ -10,8 +10,8 @@
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/program_start.h"
-#include "korvane/shell/core/address_aliases.h"
-#include "korvane/shell/core/settings_choices.h"
+#include "korvane/rules/address_aliases.h"
+#include "korvane/rules/settings_choices.h"
 
 namespace korvane::cli {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr OptionRule kChooseOptions[] = {{"state-dir"}};
 constexpr OptionRule kSettingsOptions[] = {{"home"}, {"video"}, {"audio"}, {"state-dir"}};
 
-int PrintPages(const shell::SearchPages& pages) {
+int PrintPages(const rules::SearchPages& pages) {
   std::printf("home\t%s\nvideo\t%s\naudio\t%s\n", pages.home.c_str(), pages.video.c_str(),
               pages.audio.c_str());
   return ExitDone;
@@ -36,11 +36,11 @@ int CmdChoose(int argc, char** argv) {
   if (!stateDir) return UsageError(kName, error);
   const auto& words = options->Positional();
   if (words.size() != 1 || words[0].size() != 1 || words[0][0] < '0' ||
-      words[0][0] >= '0' + shell::kChooserServices)
+      words[0][0] >= '0' + rules::kChooserServices)
     return UsageError(kName, "usage: korvane-cli choose TAG  (TAG 0-6)");
   RecordProgramStart();
   IniFile ini(*stateDir + "FINI.ini");
-  return PrintPages(shell::ChooseService(ini, words[0][0] - '0'));
+  return PrintPages(rules::ChooseService(ini, words[0][0] - '0'));
 }
 
 int CmdSettings(int argc, char** argv) {
@@ -54,12 +54,12 @@ int CmdSettings(int argc, char** argv) {
     return UsageError(kName, "usage: korvane-cli settings [--home T] [--video T] [--audio T]");
   RecordProgramStart();
   IniFile ini(*stateDir + "FINI.ini");
-  const shell::SearchPages current = shell::ReadSearchPages(ini);
+  const rules::SearchPages current = rules::ReadSearchPages(ini);
   // The window fills its fields with the display forms.
-  const std::string home = options->ValueOr("home", shell::ToDisplayAddress(current.home));
-  const std::string video = options->ValueOr("video", shell::ToDisplayAddress(current.video));
-  const std::string audio = options->ValueOr("audio", shell::ToDisplayAddress(current.audio));
-  return PrintPages(shell::ApplySettings(ini, current, home, video, audio));
+  const std::string home = options->ValueOr("home", rules::ToDisplayAddress(current.home));
+  const std::string video = options->ValueOr("video", rules::ToDisplayAddress(current.video));
+  const std::string audio = options->ValueOr("audio", rules::ToDisplayAddress(current.audio));
+  return PrintPages(rules::ApplySettings(ini, current, home, video, audio));
 }
 
 }  // namespace korvane::cli

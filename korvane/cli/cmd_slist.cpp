@@ -10,7 +10,7 @@
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/program_start.h"
-#include "korvane/shell/core/service_list.h"
+#include "korvane/rules/service_list.h"
 
 namespace korvane::cli {
 namespace {
@@ -36,8 +36,8 @@ int CmdSlist(int argc, char** argv) {
   }
   const auto text = ReadInputFile(path, error);
   if (!text) return UsageError(kName, error);
-  for (const auto& entry : shell::ParseServiceList(*text)) {
-    const std::string group = entry.group < shell::kServiceMenuGroups ? std::to_string(entry.group + 1) : "-";
+  for (const auto& entry : rules::ParseServiceList(*text)) {
+    const std::string group = entry.group < rules::kServiceMenuGroups ? std::to_string(entry.group + 1) : "-";
     std::printf("%s\t%s\t%s\n", group.c_str(), entry.caption.c_str(),
                 entry.Inert() ? "" : entry.address.c_str());
   }

@@ -13,7 +13,7 @@
 #include "common/user_store.h"
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 #include "korvane/transfer/download_file.h"
 #include "korvane/update/self_update.h"
 #include "korvane/update/update_signature.h"
@@ -105,7 +105,7 @@ int CmdUpdate(int argc, char** argv) {
   if (!stateFolder) return UsageError(kName, error);
 
   UserStore store = UserStore::ForCurrentUser();
-  WriteRegistryValue(store, "ver", shell::ProgramVersion);
+  WriteRegistryValue(store, "ver", rules::ProgramVersion);
   const IniFile settings(*stateFolder + "FINI.ini");
 
   std::optional<std::string> markup;

@@ -1,4 +1,4 @@
-#include "korvane/shell/core/address_aliases.h"
+#include "korvane/rules/address_aliases.h"
 
 #include <array>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 struct AliasRow {
@@ -60,4 +60,4 @@ std::string Translate(std::string_view address, bool toDisplay) {
 std::string ToDisplayAddress(std::string_view address) { return Translate(address, true); }
 std::string ToNavigationAddress(std::string_view address) { return Translate(address, false); }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

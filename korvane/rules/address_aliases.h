@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 std::string ToDisplayAddress(std::string_view address);
 std::string ToNavigationAddress(std::string_view address);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

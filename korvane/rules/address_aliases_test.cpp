@@ -1,8 +1,8 @@
-#include "korvane/shell/core/address_aliases.h"
+#include "korvane/rules/address_aliases.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 struct AliasCase {
@@ -44,4 +44,4 @@ TEST(AddressAliases, CapitalisedMatchPassesTheTestButStaysUnchanged) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

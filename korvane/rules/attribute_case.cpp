@@ -1,6 +1,6 @@
-#include "korvane/shell/core/attribute_case.h"
+#include "korvane/rules/attribute_case.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -59,4 +59,4 @@ std::map<std::string, std::string> AttributeNameCases(std::string_view s) {
   return cases;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // lower-case name -> the first spelling of it in the source's tags that is not all lower case.
 std::map<std::string, std::string> AttributeNameCases(std::string_view source);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,8 +1,8 @@
-#include "korvane/shell/core/attribute_case.h"
+#include "korvane/rules/attribute_case.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 TEST(AttributeNameCases, FirstMixedSpellingOfEachName) {
@@ -30,4 +30,4 @@ TEST(AttributeNameCases, UnclosedTagsAndQuotesEndQuietly) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

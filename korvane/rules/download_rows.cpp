@@ -1,4 +1,4 @@
-#include "korvane/shell/core/download_rows.h"
+#include "korvane/rules/download_rows.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/ini_file.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 constexpr std::int64_t kSampleMs = 500;
@@ -202,4 +202,4 @@ std::vector<DownloadRow> DownloadRows::Load(const std::string& iniPath) {
   return rows;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 enum class DownloadState { Running, Paused, Finished, Failed, Cancelled };
 
@@ -74,4 +74,4 @@ class DownloadRows {
   std::uint64_t nextId_ = 1;
 };
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

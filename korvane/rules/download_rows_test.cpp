@@ -1,11 +1,11 @@
-#include "korvane/shell/core/download_rows.h"
+#include "korvane/rules/download_rows.h"
 
 #include <gtest/gtest.h>
 
 #include "common/files.h"
 #include "tests/support/test_folder.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 DownloadRow Row(std::string name, DownloadState state, std::int64_t received = 0, std::int64_t total = -1) {
@@ -122,4 +122,4 @@ TEST(DownloadRows, ListSurvivesARestartAndRunningRowsComeBackInterrupted) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

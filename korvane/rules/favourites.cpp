@@ -1,4 +1,4 @@
-#include "korvane/shell/core/favourites.h"
+#include "korvane/rules/favourites.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,4 +240,4 @@ AddOutcome AddFavourite(const std::string& folder, std::string_view subFolder, s
   return outcome;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // Menu images of the main window's small image list.
 inline constexpr int kVkontakteImage = 0;
@@ -62,4 +62,4 @@ struct AddOutcome {
 AddOutcome AddFavourite(const std::string& folder, std::string_view subFolder, std::string_view title,
                         std::string_view address, bool replace);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

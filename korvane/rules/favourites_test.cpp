@@ -1,4 +1,4 @@
-#include "korvane/shell/core/favourites.h"
+#include "korvane/rules/favourites.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include "common/files.h"
 #include "tests/support/test_folder.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,4 +208,4 @@ TEST(AddFavourite, RefusesNamesFoldersAndAddressesThatWouldEscapeOrBreakTheFile)
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,17 +1,11 @@
-#include "korvane/shell/core/instance_message.h"
+#include "korvane/rules/instance_message.h"
 
-namespace korvane::shell {
+#include "common/text.h"
+
+namespace korvane::rules {
 namespace {
 
 constexpr std::string_view kOpen = "OPEN ";
-
-// The blanks a byte-array trim removes: space, TAB, LF, VT, FF, CR.
-std::string_view Trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -23,11 +17,11 @@ std::string InstanceOpenMessage(std::string_view address) {
 }
 
 std::optional<std::string> InstanceOpenAddress(std::string_view line) {
-  line = Trim(line);
+  line = TrimmedWhitespace(line);
   // "OPEN " with no address (the home page) is "OPEN" once trimmed.
-  if (line == Trim(kOpen)) return std::string();
+  if (line == TrimmedWhitespace(kOpen)) return std::string();
   if (!line.starts_with(kOpen)) return std::nullopt;
-  return std::string(Trim(line.substr(kOpen.size())));
+  return std::string(TrimmedWhitespace(line.substr(kOpen.size())));
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

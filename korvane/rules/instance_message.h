@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 inline constexpr std::size_t InstanceMessageLimit = 1 << 16;  // an address longer than this is not an address
 
@@ -18,4 +18,4 @@ std::string InstanceOpenMessage(std::string_view address);
 // message.
 std::optional<std::string> InstanceOpenAddress(std::string_view line);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

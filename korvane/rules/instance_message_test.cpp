@@ -1,8 +1,8 @@
-#include "korvane/shell/core/instance_message.h"
+#include "korvane/rules/instance_message.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 TEST(InstanceMessage, AnAddressSentComesBackOnOneLine) {
@@ -31,4 +31,4 @@ TEST(InstanceMessage, OnlyAnOpenLineIsAMessage) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,8 +1,8 @@
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/interface_texts.h"
 
 #include <utility>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 const std::vector<TextRow>& MainWindowTextRows() {
   using U = TextUse;
@@ -141,4 +141,4 @@ std::string EmptyPaneWithWarning(std::string_view page, std::string_view makerSi
          std::string(page.substr(pos + kMarker.size()));
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 enum class TextUse { Caption, Hint, Text };
 
@@ -41,4 +41,4 @@ InterfaceTexts ReadInterfaceTexts(const IniReader& read, const std::string& empt
 // (or appended when the page has none). makerSite has its scheme and no trailing "/".
 std::string EmptyPaneWithWarning(std::string_view page, std::string_view makerSite);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,10 +1,10 @@
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/interface_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 IniReader FromMap(std::map<std::string, std::string> values) {
@@ -65,4 +65,4 @@ TEST(EmptyPaneWithWarning, InsertedAfterTheMarkerOrAppended) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

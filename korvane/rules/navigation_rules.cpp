@@ -1,4 +1,4 @@
-#include "korvane/shell/core/navigation_rules.h"
+#include "korvane/rules/navigation_rules.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 std::string Host(std::string_view host) { return std::string(host); }
@@ -99,4 +99,4 @@ bool PageStartGate::Allow(Clock::time_point now) {
   return true;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

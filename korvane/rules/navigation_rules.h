@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // ".torrent" for "http://x/a.TORRENT"; empty when the address has no extension.
 std::string AddressExtension(std::string_view address);
@@ -54,4 +54,4 @@ class PageStartGate {
   std::optional<Clock::time_point> last_;
 };
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,8 +1,8 @@
-#include "korvane/shell/core/navigation_rules.h"
+#include "korvane/rules/navigation_rules.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 using K = NavigationDecision::Kind;
@@ -143,4 +143,4 @@ TEST(NavigationRules, FacebookOtherVideoOpensInANewWindow) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,4 +1,4 @@
-#include "korvane/shell/core/profile_lock.h"
+#include "korvane/rules/profile_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 std::string ProfileLockPath(const std::string& dataFolder) { return dataFolder + "engine.lock"; }
 
@@ -35,4 +35,4 @@ ProfileLock::~ProfileLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -4,7 +4,7 @@
 // for as long as it runs; the kernel drops it when the process ends, however it ends.
 #include <string>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // The lock file beside the profile's storage in dataFolder (with a trailing "/").
 std::string ProfileLockPath(const std::string& dataFolder);
@@ -31,4 +31,4 @@ class ProfileLock {
   std::string error_;
 };
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

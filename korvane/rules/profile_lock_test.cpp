@@ -1,4 +1,4 @@
-#include "korvane/shell/core/profile_lock.h"
+#include "korvane/rules/profile_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 using State = ProfileLock::State;
@@ -74,4 +74,4 @@ TEST(ProfileLock, AnUnusableFileIsAFailureNotAnOwner) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

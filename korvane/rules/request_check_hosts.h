@@ -3,7 +3,7 @@
 #include "korvane/analysis/service_hosts.h"
 #include "korvane/transfer/request_check.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 inline RequestCheckHosts ServiceRequestCheckHosts() {
   RequestCheckHosts h;
@@ -20,4 +20,4 @@ inline RequestCheckHosts ServiceRequestCheckHosts() {
   return h;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,10 +1,10 @@
-#include "korvane/shell/core/service_list.h"
+#include "korvane/rules/service_list.h"
 
 #include "common/files.h"
 #include "common/text.h"
-#include "korvane/shell/core/text_encoding.h"
+#include "korvane/rules/text_encoding.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -71,4 +71,4 @@ std::vector<std::string> ServicePageChoices(const std::vector<ServiceEntry>& ent
   return choices;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

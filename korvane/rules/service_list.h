@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // Groups 0..4 fill the five submenus; later groups get no menu.
 inline constexpr int kServiceMenuGroups = 5;
@@ -30,4 +30,4 @@ std::optional<std::vector<ServiceEntry>> LoadServiceList(const std::string& path
 // The addresses the settings window's two drop-down lists offer: every entry that does something.
 std::vector<std::string> ServicePageChoices(const std::vector<ServiceEntry>& entries);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,4 +1,4 @@
-#include "korvane/shell/core/service_list.h"
+#include "korvane/rules/service_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/files.h"
 #include "tests/support/test_folder.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 std::vector<std::string> Lines(std::string_view text) {
@@ -65,4 +65,4 @@ TEST(ServiceList, OldFilesInWindows1251AndMissingFiles) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,11 +1,11 @@
-#include "korvane/shell/core/settings_choices.h"
+#include "korvane/rules/settings_choices.h"
 
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
-#include "korvane/shell/core/address_aliases.h"
+#include "korvane/rules/address_aliases.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 std::string Http(std::string_view host, std::string_view rest = {}) {
@@ -106,4 +106,4 @@ SearchPages ApplySettings(IniFile& ini, const SearchPages& current, std::string_
   return pages;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -10,7 +10,7 @@ namespace korvane {
 class IniFile;
 }
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // Navigation form, as the browser is sent them.
 struct SearchPages {
@@ -49,4 +49,4 @@ SearchPages ChooseService(IniFile& ini, int tag);
 SearchPages ApplySettings(IniFile& ini, const SearchPages& current, std::string_view homeField,
                           std::string_view videoField, std::string_view audioField);
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

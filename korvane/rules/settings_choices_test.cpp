@@ -1,4 +1,4 @@
-#include "korvane/shell/core/settings_choices.h"
+#include "korvane/rules/settings_choices.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/ini_file.h"
 #include "tests/support/test_folder.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 class Settings : public ::testing::Test {
@@ -86,4 +86,4 @@ TEST_F(Settings, OkTakesFieldsLongerThanFourCharactersAndRewritesAllThree) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,8 +1,8 @@
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 
 #include <string>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 std::string ExpandLineMarks(std::string_view text) {
   static constexpr std::string_view kMark = "___";
@@ -49,4 +49,4 @@ int EngineMajorVersion(std::string_view ua) {
   return v;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 inline constexpr std::string_view ProgramVersion = "70003";
 
@@ -39,4 +39,4 @@ inline bool EngineWarningNeeded(int majorVersion) { return majorVersion < 8; }
 // Go is enabled while the address box holds more than three characters.
 inline bool GoEnabled(std::size_t characters) { return characters > 3; }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -1,8 +1,8 @@
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 TEST(ExpandLineMarks, PiecesEndedByTheMarkBecomeLines) {
@@ -53,4 +53,4 @@ TEST(EngineMajorVersion, FromTheUserAgent) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

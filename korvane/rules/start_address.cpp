@@ -1,13 +1,13 @@
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/start_address.h"
 
 #include <algorithm>
 
 #include "common/files.h"
 #include "common/text.h"
 #include "korvane/analysis/service_hosts.h"
-#include "korvane/shell/core/address_aliases.h"
+#include "korvane/rules/address_aliases.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 std::string StartAddress(const std::string& handedOver, const std::string& homePage) {
   return ToNavigationAddress(handedOver.empty() ? homePage : handedOver);
@@ -45,4 +45,4 @@ void VisitedAddresses::Add(const std::string& raw) {
   WriteFileAtomic(path_, text);
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

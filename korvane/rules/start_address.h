@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvane::shell {
+namespace korvane::rules {
 
 // The start address of a window: the handed-over one when there is one, else the home page.
 // Both in navigation form.
@@ -29,4 +29,4 @@ class VisitedAddresses {
   std::vector<std::string> items_;
 };
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

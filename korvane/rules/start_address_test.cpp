@@ -1,10 +1,10 @@
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/start_address.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/test_folder.h"
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 TEST(StartAddress, HandedOverAddressOrHomePageInNavigationForm) {
@@ -55,4 +55,4 @@ TEST(VisitedAddresses, NewestFirstWithoutRepeatsAndKeptAcrossRuns) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

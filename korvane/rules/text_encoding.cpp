@@ -1,10 +1,10 @@
-#include "korvane/shell/core/text_encoding.h"
+#include "korvane/rules/text_encoding.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -88,4 +88,4 @@ std::string ToUtf8(std::string_view bytes, std::string_view charset) {
   return CleanUtf8(out);
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::rules

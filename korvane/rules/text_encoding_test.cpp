@@ -1,8 +1,8 @@
-#include "korvane/shell/core/text_encoding.h"
+#include "korvane/rules/text_encoding.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::shell {
+namespace korvane::rules {
 namespace {
 
 TEST(ToUtf8, ConvertsThePagesCharacterSet) {
@@ -32,4 +32,4 @@ TEST(ToUtf8, ConvertsThePagesCharacterSet) {
 }
 
 }  // namespace
-}  // namespace korvane::shell
+}  // namespace korvane::rules

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <set>
 
-#include "korvane/shell/core/shell_values.h"
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/shell_values.h"
+#include "korvane/rules/start_address.h"
 
 namespace korvane::shell {
 namespace {
@@ -72,7 +72,7 @@ QString ReadableAddress(const QUrl& url) {
   return encoded;
 }
 
-AddressBar::AddressBar(VisitedAddresses& visited, QMenu* favorites, QWidget* parent)
+AddressBar::AddressBar(rules::VisitedAddresses& visited, QMenu* favorites, QWidget* parent)
     : QToolBar(QStringLiteral("address"), parent), visited_(visited) {
   setObjectName(QStringLiteral("ToolBar2"));
   setMovable(false);
@@ -115,7 +115,7 @@ AddressBar::AddressBar(VisitedAddresses& visited, QMenu* favorites, QWidget* par
   connect(box_, &QLineEdit::textEdited, this, &AddressBar::OnEdited);
 }
 
-void AddressBar::ApplyTexts(const InterfaceTexts& texts) {
+void AddressBar::ApplyTexts(const rules::InterfaceTexts& texts) {
   label_->setText(QString::fromStdString(texts["AddressLabel"]));
   goButton_->setText(QString::fromStdString(texts["BtnGo"]));
   favoriteButton_->setText(QString::fromStdString(texts["FavoriteBtn"]));
@@ -132,7 +132,7 @@ void AddressBar::EditSent() {
 }
 
 void AddressBar::UpdateGo() {
-  goButton_->setEnabled(GoEnabled(static_cast<std::size_t>(box_->text().size())));
+  goButton_->setEnabled(rules::GoEnabled(static_cast<std::size_t>(box_->text().size())));
 }
 
 void AddressBar::RememberVisited(const std::string& displayAddress) { visited_.Add(displayAddress); }

@@ -4,7 +4,7 @@
 #include <QToolBar>
 #include <string>
 
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/interface_texts.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,9 +13,11 @@ class QStringListModel;
 class QToolButton;
 class QUrl;
 
-namespace korvane::shell {
-
+namespace korvane::rules {
 class VisitedAddresses;
+}
+
+namespace korvane::shell {
 
 // The address as the user reads it: a Unicode host where its labels keep to one script (so a
 // look-alike mixed-script host stays punycode), percent-escapes decoded where typing the result
@@ -28,10 +30,10 @@ class AddressBar : public QToolBar {
   // At most this many suggestions are offered at once.
   static constexpr int kSuggestions = 100;
 
-  AddressBar(VisitedAddresses& visited, QMenu* favorites, QWidget* parent);
+  AddressBar(rules::VisitedAddresses& visited, QMenu* favorites, QWidget* parent);
 
   QLineEdit* Box() const { return box_; }
-  void ApplyTexts(const InterfaceTexts& texts);
+  void ApplyTexts(const rules::InterfaceTexts& texts);
   // Shows a page's address (display form) unless the user has an edit not yet sent with Go.
   void ShowUnlessEditing(const QString& displayAddress);
   // Go was asked for: the box's text is no longer the user's unsent edit.
@@ -52,7 +54,7 @@ class AddressBar : public QToolBar {
  private:
   void OnEdited(const QString& text);
 
-  VisitedAddresses& visited_;
+  rules::VisitedAddresses& visited_;
   QToolButton* favoriteButton_ = nullptr;
   QLabel* label_ = nullptr;
   QLineEdit* box_ = nullptr;

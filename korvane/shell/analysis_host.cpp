@@ -6,8 +6,8 @@
 #include <QWebEngineScript>
 
 #include "korvane/analysis/given_page_texts.h"
-#include "korvane/shell/core/attribute_case.h"
-#include "korvane/shell/core/text_encoding.h"
+#include "korvane/rules/attribute_case.h"
+#include "korvane/rules/text_encoding.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/page_scripts.h"
 #include "korvane/shell/source_fetcher.h"
@@ -95,7 +95,7 @@ void SecondaryBrowser::Loaded() {
           if (!page) return;
           const QVariantList parts = v.toList();
           const std::string charset = parts.value(0).toString().toStdString();
-          std::string text = bytes ? ToUtf8(std::string_view(bytes->cbegin(), bytes->cend()), charset)
+          std::string text = bytes ? rules::ToUtf8(std::string_view(bytes->cbegin(), bytes->cend()), charset)
                                    : parts.value(1).toString().toStdString();
           loading_ = false;
           // The document is read now: a late completion of an earlier request goes to the
@@ -185,7 +185,7 @@ void AnalysisHost::Next() {
     }
     QJsonObject cases;
     for (const auto& [lower, spelt] :
-         AttributeNameCases(std::string_view(sourceBytes_.cbegin(), sourceBytes_.cend())))
+         rules::AttributeNameCases(std::string_view(sourceBytes_.cbegin(), sourceBytes_.cend())))
       cases.insert(QString::fromStdString(lower), QString::fromStdString(spelt));
     nameCasesJson_ = QString::fromUtf8(QJsonDocument(cases).toJson(QJsonDocument::Compact));
     Gather();
@@ -216,7 +216,7 @@ void AnalysisHost::Deliver(const QVariant& result) {
   for (const auto& f : m.value(QStringLiteral("frames")).toList())
     snapshot_.frames.push_back(f.toString().toStdString());
   const std::string charset = m.value(QStringLiteral("charset")).toString().toStdString();
-  snapshot_.source = ToUtf8(std::string_view(sourceBytes_.cbegin(), sourceBytes_.cend()), charset);
+  snapshot_.source = rules::ToUtf8(std::string_view(sourceBytes_.cbegin(), sourceBytes_.cend()), charset);
 
   auto call = std::move(queue_.front());
   queue_.pop_front();

@@ -16,7 +16,7 @@
 
 #include "korvane/links/pane_title.h"
 #include "korvane/shell/about_dialog.h"
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 
 namespace korvane::shell {
 namespace {
@@ -67,7 +67,7 @@ std::vector<capture::CaptureLink> CaptureLinksOf(const std::vector<ShownRow>& al
   return links;
 }
 
-CaptureWindow::CaptureWindow(QMainWindow& window, WindowCommands& commands, const InterfaceTexts& texts,
+CaptureWindow::CaptureWindow(QMainWindow& window, WindowCommands& commands, const rules::InterfaceTexts& texts,
                              CaptureSetup setup)
     : window_(window),
       commands_(commands),
@@ -147,7 +147,7 @@ void CaptureWindow::WindowClosing() {
 }
 
 bool CaptureWindow::AskTakeOver() {
-  QString text = Q(ExpandLineMarks(fini_.ReadString("bdy", "trnswar", kTakeOverDefault)));
+  QString text = Q(rules::ExpandLineMarks(fini_.ReadString("bdy", "trnswar", kTakeOverDefault)));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return ShowMessageDialog(&window_, text, Q(texts_["war"]), 1, {Q(texts_["ys"]), Q(texts_["no"])},
                            QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;

@@ -14,7 +14,7 @@
 #include "common/ini_file.h"
 #include "korvane/capture/traffic_capture.h"
 #include "korvane/links/link_list.h"
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/interface_texts.h"
 #include "korvane/shell/qt_ui_thread.h"
 #include "korvane/shell/window_commands.h"
 
@@ -45,7 +45,7 @@ struct CaptureSetup {
 class CaptureWindow : public QObject, private capture::CaptureTimers, private capture::CaptureReport {
  public:
   // Handles the table's capture commands of commands; texts give the question's captions.
-  CaptureWindow(QMainWindow& window, WindowCommands& commands, const InterfaceTexts& texts,
+  CaptureWindow(QMainWindow& window, WindowCommands& commands, const rules::InterfaceTexts& texts,
                 CaptureSetup setup);
   // The window goes: as WindowClosing.
   ~CaptureWindow() override;
@@ -76,7 +76,7 @@ class CaptureWindow : public QObject, private capture::CaptureTimers, private ca
 
   QMainWindow& window_;
   WindowCommands& commands_;
-  const InterfaceTexts& texts_;
+  const rules::InterfaceTexts& texts_;
   IniFile& fini_;
   std::function<std::string(int)> cacheFolder_;
   QtUiThread ui_;

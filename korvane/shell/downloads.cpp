@@ -84,8 +84,8 @@ QString ReferrerAllowed(const QString& page, const QUrl& url) {
 }  // namespace
 
 DownloadCenter::DownloadCenter(Shell& shell) : shell_(shell), ui_(this) {
-  auto restored = DownloadRows::Load(shell_.Options().stateFolder + DownloadsFileName);
-  for (DownloadRow& row : restored) {
+  auto restored = rules::DownloadRows::Load(shell_.Options().stateFolder + DownloadsFileName);
+  for (rules::DownloadRow& row : restored) {
     if (!row.own || row.partPath.empty()) continue;
     // The bytes an interrupted engine download left become the partial file a resume continues.
     const std::string engine = EnginePath(row.partPath);
@@ -111,9 +111,9 @@ DownloadCenter::DownloadCenter(Shell& shell) : shell_(shell), ui_(this) {
 DownloadCenter::~DownloadCenter() {
   diskResumes_.clear();  // their threads end before the rows they report to
   // The bytes of running downloads stay as their partial files, for a resume at the next start.
-  for (const DownloadRow& row : rows_.Rows())
+  for (const rules::DownloadRow& row : rows_.Rows())
     if (row.own && !row.partPath.empty() &&
-        (row.state == DownloadState::Running || row.state == DownloadState::Paused)) {
+        (row.state == rules::DownloadState::Running || row.state == rules::DownloadState::Paused)) {
       const std::string held = row.partPath + ".held";
       ::unlink(held.c_str());
       if (::link(EnginePath(row.partPath).c_str(), held.c_str()) == 0 &&
@@ -155,16 +155,16 @@ void DownloadCenter::Save() const {
 QString DownloadCenter::ReferrerFor(const QUrl& url) const {
   for (const Asked& a : asked_)
     if (QUrl(a.address) == url)
-      if (const DownloadRow* row = rows_.Find(a.row))
+      if (const rules::DownloadRow* row = rows_.Find(a.row))
         return ReferrerAllowed(QString::fromStdString(row->referrer), url);
-  for (const DownloadRow& row : rows_.Rows())
-    if (row.state == DownloadState::Running && row.own && QUrl(QString::fromStdString(row.address)) == url)
+  for (const rules::DownloadRow& row : rows_.Rows())
+    if (row.state == rules::DownloadState::Running && row.own && QUrl(QString::fromStdString(row.address)) == url)
       return ReferrerAllowed(QString::fromStdString(row.referrer), url);
   return {};
 }
 
 bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listRow) {
-  DownloadRow row;
+  rules::DownloadRow row;
   row.own = true;
   row.address = DownloadAddress(listRow);
   row.referrer = listRow.PageAddress;
@@ -173,13 +173,13 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
   const std::string name =
       DownloadFileName(DownloadTitle(listRow), listRow.Kind.empty() ? "-" : listRow.Kind, row.address);
   std::set<std::string> held;
-  for (const DownloadRow& r : rows_.Rows())
-    if (r.state == DownloadState::Running || r.state == DownloadState::Paused) held.insert(r.path);
+  for (const rules::DownloadRow& r : rows_.Rows())
+    if (r.state == rules::DownloadState::Running || r.state == rules::DownloadState::Paused) held.insert(r.path);
   std::string failure;
   row.path = ReserveDownloadTarget(folder, name, held, &failure);
   row.name = row.path.empty() ? name : QFileInfo(QString::fromStdString(row.path)).fileName().toStdString();
   if (row.path.empty()) {
-    row.state = DownloadState::Failed;
+    row.state = rules::DownloadState::Failed;
     row.reason = failure;
     rows_.Add(std::move(row));
     StateChanged(0);
@@ -197,9 +197,9 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
 }
 
 void DownloadCenter::Fetch(QWebEnginePage* page, std::uint64_t id) {
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   if (!row) return;
-  row->state = DownloadState::Running;
+  row->state = rules::DownloadState::Running;
   row->reason.clear();
   row->received = 0;
   row->sampleMs = -1;
@@ -207,7 +207,7 @@ void DownloadCenter::Fetch(QWebEnginePage* page, std::uint64_t id) {
   const QUrl url(QString::fromStdString(row->address));
   // The engine would never answer for anything else, and the row would run for ever.
   if (!page || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) {
-    row->state = DownloadState::Failed;
+    row->state = rules::DownloadState::Failed;
     row->reason = page ? "адрес не поддерживается" : "нет окна";
     if (row->own) RemovePartial(row->partPath);
     return;
@@ -227,7 +227,7 @@ bool DownloadCenter::TakeOwn(QWebEngineDownloadRequest* request) {
   if (it == asked_.end()) return false;
   const std::uint64_t id = it->row;
   asked_.erase(it);
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   if (!row) {
     request->cancel();  // its row was removed meanwhile
     return true;
@@ -242,7 +242,7 @@ bool DownloadCenter::TakeOwn(QWebEngineDownloadRequest* request) {
 
 void DownloadCenter::TrackPageDownload(QWebEngineDownloadRequest* request) {
   if (request->state() == QWebEngineDownloadRequest::DownloadCancelled) return;
-  DownloadRow row;
+  rules::DownloadRow row;
   row.name = request->downloadFileName().toStdString();
   row.path = QDir(request->downloadDirectory()).filePath(request->downloadFileName()).toStdString();
   row.address = request->url().toString(QUrl::FullyEncoded).toStdString();
@@ -262,9 +262,9 @@ void DownloadCenter::Follow(QWebEngineDownloadRequest* request, std::uint64_t id
   connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, progress);
   connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, progress);
   connect(request, &QWebEngineDownloadRequest::isPausedChanged, this, [this, request, id] {
-    DownloadRow* row = rows_.Find(id);
+    rules::DownloadRow* row = rows_.Find(id);
     if (!row || request->isFinished()) return;
-    row->state = request->isPaused() ? DownloadState::Paused : DownloadState::Running;
+    row->state = request->isPaused() ? rules::DownloadState::Paused : rules::DownloadState::Running;
     StateChanged(id);
   });
   connect(request, &QWebEngineDownloadRequest::stateChanged, this,
@@ -273,22 +273,22 @@ void DownloadCenter::Follow(QWebEngineDownloadRequest* request, std::uint64_t id
 }
 
 void DownloadCenter::Finished(QWebEngineDownloadRequest* request, std::uint64_t id) {
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   auto live = requests_.find(id);
   if (!row || live == requests_.end() || live->second != request) return;
   switch (request->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted:
       row->received = request->receivedBytes();
       if (row->total < 0) row->total = row->received;
-      row->state = DownloadState::Finished;
-      if (row->own && !CompleteOwnFile(*row)) row->state = DownloadState::Failed;
+      row->state = rules::DownloadState::Finished;
+      if (row->own && !CompleteOwnFile(*row)) row->state = rules::DownloadState::Failed;
       break;
     case QWebEngineDownloadRequest::DownloadCancelled:
-      row->state = DownloadState::Cancelled;
+      row->state = rules::DownloadState::Cancelled;
       if (row->own) RemovePartial(row->partPath);
       break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
-      row->state = DownloadState::Failed;
+      row->state = rules::DownloadState::Failed;
       row->reason = request->interruptReasonString().toStdString();
       // Only bytes a retry can resume from are kept.
       if (row->own && row->received <= 0) RemovePartial(row->partPath);
@@ -299,7 +299,7 @@ void DownloadCenter::Finished(QWebEngineDownloadRequest* request, std::uint64_t 
   StateChanged(id);
 }
 
-bool DownloadCenter::CompleteOwnFile(DownloadRow& row) {
+bool DownloadCenter::CompleteOwnFile(rules::DownloadRow& row) {
   if (row.partPath.empty()) return true;
   if (MoveWithoutReplacing(row.partPath, row.path)) return true;
   if (errno != EEXIST) {
@@ -337,8 +337,8 @@ void DownloadCenter::StateChanged(std::uint64_t id) {
 }
 
 bool DownloadCenter::CanResume(std::uint64_t id) const {
-  const DownloadRow* row = rows_.Find(id);
-  if (!row || row->state != DownloadState::Failed) return false;
+  const rules::DownloadRow* row = rows_.Find(id);
+  if (!row || row->state != rules::DownloadState::Failed) return false;
   auto it = requests_.find(id);
   if (it != requests_.end() && it->second &&
       it->second->state() == QWebEngineDownloadRequest::DownloadInterrupted)
@@ -358,14 +358,14 @@ void DownloadCenter::Resume(std::uint64_t id) {
 }
 
 void DownloadCenter::Cancel(std::uint64_t id) {
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   if (!row) return;
   if (row->stream) {
     // The saver leaves nothing behind once stopped.
     if (auto stop = streamStops_.find(id);
-        stop != streamStops_.end() && row->state == DownloadState::Running) {
+        stop != streamStops_.end() && row->state == rules::DownloadState::Running) {
       stop->second();
-      row->state = DownloadState::Cancelled;
+      row->state = rules::DownloadState::Cancelled;
       StateChanged(id);
     }
     return;
@@ -375,20 +375,20 @@ void DownloadCenter::Cancel(std::uint64_t id) {
     it->second->cancel();  // its state change finishes the row
     return;
   }
-  if (row->state == DownloadState::Finished || row->state == DownloadState::Cancelled) return;
+  if (row->state == rules::DownloadState::Finished || row->state == rules::DownloadState::Cancelled) return;
   diskResumes_.erase(id);
   if (row->own) RemovePartial(row->partPath);
-  row->state = DownloadState::Cancelled;
+  row->state = rules::DownloadState::Cancelled;
   StateChanged(id);
 }
 
 void DownloadCenter::Retry(std::uint64_t id) {
-  DownloadRow* row = rows_.Find(id);
-  if (!row || row->state != DownloadState::Failed || diskResumes_.contains(id) || row->stream) return;
+  rules::DownloadRow* row = rows_.Find(id);
+  if (!row || row->state != rules::DownloadState::Failed || diskResumes_.contains(id) || row->stream) return;
   auto it = requests_.find(id);
   if (it != requests_.end() && it->second &&
       it->second->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
-    row->state = DownloadState::Running;
+    row->state = rules::DownloadState::Running;
     row->reason.clear();
     it->second->resume();
     StateChanged(id);
@@ -425,9 +425,9 @@ void DownloadCenter::Retry(std::uint64_t id) {
 }
 
 void DownloadCenter::ResumeFromDisk(std::uint64_t id) {
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   const std::int64_t have = ResumeOffset(row->partPath, row->total);
-  row->state = DownloadState::Running;
+  row->state = rules::DownloadState::Running;
   row->reason.clear();
   row->received = have;
   row->sampleMs = -1;
@@ -467,24 +467,24 @@ void DownloadCenter::DiskResumeDone(std::uint64_t id, bool complete, const std::
     QTimer::singleShot(0, this, [file = std::shared_ptr<DownloadFile>(std::move(it->second))] {});
     diskResumes_.erase(it);
   }
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   if (!row) return;
   if (complete) {
     row->received = row->total;
-    row->state = CompleteOwnFile(*row) ? DownloadState::Finished : DownloadState::Failed;
+    row->state = CompleteOwnFile(*row) ? rules::DownloadState::Finished : rules::DownloadState::Failed;
   } else {
-    row->state = DownloadState::Failed;
-    row->reason = reason.empty() ? std::string(InterruptedReason) : reason;
+    row->state = rules::DownloadState::Failed;
+    row->reason = reason.empty() ? std::string(rules::InterruptedReason) : reason;
   }
   StateChanged(id);
 }
 
 void DownloadCenter::Remove(std::uint64_t id) {
-  DownloadRow* row = rows_.Find(id);
+  rules::DownloadRow* row = rows_.Find(id);
   if (!row) return;
-  if (row->state == DownloadState::Running || row->state == DownloadState::Paused) Cancel(id);
+  if (row->state == rules::DownloadState::Running || row->state == rules::DownloadState::Paused) Cancel(id);
   // A partial file nobody can resume any more is not left behind.
-  if (row->own && row->state != DownloadState::Finished) RemovePartial(row->partPath);
+  if (row->own && row->state != rules::DownloadState::Finished) RemovePartial(row->partPath);
   diskResumes_.erase(id);
   requests_.erase(id);
   rows_.Remove(id);
@@ -493,20 +493,20 @@ void DownloadCenter::Remove(std::uint64_t id) {
 }
 
 void DownloadCenter::OpenFile(std::uint64_t id) {
-  const DownloadRow* row = rows_.Find(id);
-  if (row && row->state == DownloadState::Finished)
+  const rules::DownloadRow* row = rows_.Find(id);
+  if (row && row->state == rules::DownloadState::Finished)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(row->path)));
 }
 
 void DownloadCenter::ShowInFolder(std::uint64_t id) {
-  const DownloadRow* row = rows_.Find(id);
+  const rules::DownloadRow* row = rows_.Find(id);
   if (!row) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(QString::fromStdString(row->path)).absolutePath()));
 }
 
 std::uint64_t DownloadCenter::TrackStreamSave(const std::string& path, const std::string& address,
                                               const std::string& referrer, std::function<void()> stop) {
-  DownloadRow row;
+  rules::DownloadRow row;
   row.stream = true;
   row.path = path;
   row.partPath = path + std::string(PartialFileSuffix);
@@ -523,8 +523,8 @@ std::uint64_t DownloadCenter::TrackStreamSave(const std::string& path, const std
 
 void DownloadCenter::StreamSaveProgress(std::uint64_t id, std::int64_t segmentsDone,
                                         std::int64_t segmentsTotal, std::int64_t bytes) {
-  DownloadRow* row = rows_.Find(id);
-  if (!row || row->state != DownloadState::Running) return;
+  rules::DownloadRow* row = rows_.Find(id);
+  if (!row || row->state != rules::DownloadState::Running) return;
   row->segmentsDone = segmentsDone;
   row->segmentsTotal = segmentsTotal;
   rows_.Progress(id, bytes, -1, NowMs());
@@ -533,13 +533,13 @@ void DownloadCenter::StreamSaveProgress(std::uint64_t id, std::int64_t segmentsD
 
 void DownloadCenter::StreamSaveEnded(std::uint64_t id, bool saved, const std::string& reason) {
   streamStops_.erase(id);
-  DownloadRow* row = rows_.Find(id);
-  if (!row || row->state != DownloadState::Running) return;
+  rules::DownloadRow* row = rows_.Find(id);
+  if (!row || row->state != rules::DownloadState::Running) return;
   if (saved) {
-    row->state = DownloadState::Finished;
+    row->state = rules::DownloadState::Finished;
     row->total = row->received = FileBytes(row->path);
   } else {
-    row->state = DownloadState::Failed;
+    row->state = rules::DownloadState::Failed;
     row->reason = reason;
   }
   StateChanged(id);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "korvane/links/link_list.h"
-#include "korvane/shell/core/download_rows.h"
+#include "korvane/rules/download_rows.h"
 #include "korvane/shell/qt_ui_thread.h"
 
 class QWebEngineDownloadRequest;
@@ -48,7 +48,7 @@ class DownloadCenter : public QObject {
   // The Referer a fetch of url carries; empty when it is none of ours.
   QString ReferrerFor(const QUrl& url) const;
 
-  const DownloadRows& Rows() const { return rows_; }
+  const rules::DownloadRows& Rows() const { return rows_; }
   // The window, created hidden on first use; Show raises it.
   DownloadsWindow& Window();
   void Show();
@@ -90,7 +90,7 @@ class DownloadCenter : public QObject {
   void Fetch(QWebEnginePage* page, std::uint64_t id);
   void ResumeFromDisk(std::uint64_t id);
   void DiskResumeDone(std::uint64_t id, bool complete, const std::string& reason);
-  bool CompleteOwnFile(DownloadRow& row);
+  bool CompleteOwnFile(rules::DownloadRow& row);
   void StateChanged(std::uint64_t id);
   void Save() const;
   QWebEnginePage* AnyPage() const;
@@ -98,7 +98,7 @@ class DownloadCenter : public QObject {
 
   Shell& shell_;
   QtUiThread ui_;
-  DownloadRows rows_;
+  rules::DownloadRows rows_;
   std::vector<Asked> asked_;
   std::map<std::uint64_t, QPointer<QWebEngineDownloadRequest>> requests_;
   std::map<std::uint64_t, std::unique_ptr<DownloadFile>> diskResumes_;

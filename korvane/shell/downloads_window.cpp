@@ -112,39 +112,39 @@ void DownloadsWindow::Rebuild() {
 
 void DownloadsWindow::Refresh(std::uint64_t id) {
   const int i = RowOf(id);
-  const DownloadRow* row = center_.Rows().Find(id);
+  const rules::DownloadRow* row = center_.Rows().Find(id);
   if (i < 0 || !row || i >= table_->rowCount() || !table_->item(i, NameColumn)) return;
   table_->item(i, NameColumn)->setText(QString::fromStdString(row->name));
   table_->item(i, NameColumn)->setToolTip(QString::fromStdString(row->path));
   const QString got = SizeText(row->received);
   table_->item(i, SizeColumn)
       ->setText(row->total >= 0 ? got + QStringLiteral(" / ") + SizeText(row->total) : got);
-  if (row->stream && row->state == DownloadState::Running && row->segmentsTotal > 0)
+  if (row->stream && row->state == rules::DownloadState::Running && row->segmentsTotal > 0)
     table_->item(i, SizeColumn)
         ->setText(got + QStringLiteral(" (%1/%2)").arg(row->segmentsDone).arg(row->segmentsTotal));
-  const bool running = row->state == DownloadState::Running;
+  const bool running = row->state == rules::DownloadState::Running;
   table_->item(i, SpeedColumn)
       ->setText(running && row->bytesPerSecond > 0
                     ? SizeText(static_cast<std::int64_t>(row->bytesPerSecond)) + QStringLiteral("/с")
                     : QString());
-  table_->item(i, LeftColumn)->setText(QString::fromStdString(TimeLeftText(*row)));
-  table_->item(i, StateColumn)->setText(QString::fromStdString(DownloadStateText(*row)));
+  table_->item(i, LeftColumn)->setText(QString::fromStdString(rules::TimeLeftText(*row)));
+  table_->item(i, StateColumn)->setText(QString::fromStdString(rules::DownloadStateText(*row)));
   if (auto* bar = qobject_cast<QProgressBar*>(table_->cellWidget(i, ProgressColumn))) {
-    const int percent = RowPercent(*row);
+    const int percent = rules::RowPercent(*row);
     bar->setRange(0, percent < 0 && running ? 0 : 100);  // busy while the size is unknown
     bar->setValue(std::max(percent, 0));
   }
   if (QWidget* buttons = table_->cellWidget(i, ButtonsColumn)) {
-    const bool active = running || row->state == DownloadState::Paused;
+    const bool active = running || row->state == rules::DownloadState::Paused;
     auto show = [buttons](const char* name, bool on) {
       if (auto* b = buttons->findChild<QToolButton*>(QString::fromLatin1(name))) b->setVisible(on);
     };
     show("pause", running && !row->stream);
-    show("resume", row->state == DownloadState::Paused);
-    show("cancel", active || row->state == DownloadState::Failed);
-    show("retry", row->state == DownloadState::Failed && !row->stream);
-    show("open", row->state == DownloadState::Finished);
-    show("folder", row->state != DownloadState::Cancelled);
+    show("resume", row->state == rules::DownloadState::Paused);
+    show("cancel", active || row->state == rules::DownloadState::Failed);
+    show("retry", row->state == rules::DownloadState::Failed && !row->stream);
+    show("open", row->state == rules::DownloadState::Finished);
+    show("folder", row->state != rules::DownloadState::Cancelled);
     show("remove", true);
   }
   RefreshTitle();

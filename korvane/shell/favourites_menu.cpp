@@ -16,9 +16,9 @@
 
 #include "common/fit_text.h"
 #include "korvane/shell/about_dialog.h"
-#include "korvane/shell/core/address_aliases.h"
-#include "korvane/shell/core/favourites.h"
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/address_aliases.h"
+#include "korvane/rules/favourites.h"
+#include "korvane/rules/interface_texts.h"
 
 namespace korvane::shell {
 namespace {
@@ -29,25 +29,25 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QIcon ImageOf(const QStyle* style, int image) {
   switch (image) {
-    case kFolderImage:
+    case rules::kFolderImage:
       return style->standardIcon(QStyle::SP_DirIcon);
-    case kVkontakteImage:
+    case rules::kVkontakteImage:
       return style->standardIcon(QStyle::SP_DriveNetIcon);
     default:
       return style->standardIcon(QStyle::SP_FileLinkIcon);
   }
 }
 
-void Build(QMenu* menu, const std::vector<FavouriteItem>& items, const TextWidthFn& measure,
+void Build(QMenu* menu, const std::vector<rules::FavouriteItem>& items, const TextWidthFn& measure,
            const std::function<void(const std::string&)>& navigate) {
   const QStyle* style = menu->style();
   for (const auto& item : items) {
-    if (item.kind == FavouriteItem::Kind::Empty) {
+    if (item.kind == rules::FavouriteItem::Kind::Empty) {
       menu->addAction(Q(item.name))->setEnabled(false);
       continue;
     }
     const QString caption = Q(FitTextToWidth(item.name, kCaptionWidth, measure));
-    if (item.kind == FavouriteItem::Kind::Folder) {
+    if (item.kind == rules::FavouriteItem::Kind::Folder) {
       QMenu* sub = menu->addMenu(ImageOf(style, item.image), caption);
       Build(sub, item.children, measure, navigate);
       continue;
@@ -56,7 +56,7 @@ void Build(QMenu* menu, const std::vector<FavouriteItem>& items, const TextWidth
     a->setData(Q(item.address));
     const std::string address = item.address;
     QObject::connect(a, &QAction::triggered, menu,
-                     [navigate, address] { navigate(ToNavigationAddress(address)); });
+                     [navigate, address] { navigate(rules::ToNavigationAddress(address)); });
   }
 }
 
@@ -90,22 +90,22 @@ void FavouritesMenu::Rebuild() {
   const TextWidthFn measure = [&metrics](std::string_view text) {
     return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   };
-  Build(menu_, ReadFavourites(folder_), measure, navigate_);
+  Build(menu_, rules::ReadFavourites(folder_), measure, navigate_);
 }
 
 void FavouritesMenu::Add(QWidget* parent, const QString& title, const QString& address,
-                         const InterfaceTexts& texts) {
+                         const rules::InterfaceTexts& texts) {
   AddFavouriteDialog dialog(folder_, FavouriteTitle(title), address, parent);
   if (dialog.exec() != QDialog::Accepted) return;
   const std::string name = dialog.Title().toStdString();
   const std::string sub = dialog.SubFolder().toStdString();
   const std::string typed = dialog.Address().toStdString();
-  AddOutcome outcome = AddFavourite(folder_, sub, name, typed, false);
-  if (outcome.result == AddResult::Exists) {
+  rules::AddOutcome outcome = rules::AddFavourite(folder_, sub, name, typed, false);
+  if (outcome.result == rules::AddResult::Exists) {
     const int answer =
         ShowMessageDialog(parent, QFileInfo(Q(outcome.path)).fileName(), QStringLiteral("Korvane"), 1,
                           {Q(texts["ys"]), Q(texts["no"])}, QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer == QMessageBox::Ok) outcome = AddFavourite(folder_, sub, name, typed, true);
+    if (answer == QMessageBox::Ok) outcome = rules::AddFavourite(folder_, sub, name, typed, true);
   }
   Rebuild();
 }

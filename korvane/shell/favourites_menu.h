@@ -10,9 +10,11 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 
-namespace korvane::shell {
-
+namespace korvane::rules {
 struct InterfaceTexts;
+}
+
+namespace korvane::shell {
 
 class FavouritesMenu : public QObject {
   Q_OBJECT
@@ -26,7 +28,7 @@ class FavouritesMenu : public QObject {
 
   // The add dialog with the page's title and address (display form); the question before
   // replacing uses the texts' "win" buttons.
-  void Add(QWidget* parent, const QString& title, const QString& address, const InterfaceTexts& texts);
+  void Add(QWidget* parent, const QString& title, const QString& address, const rules::InterfaceTexts& texts);
   // Opens the folder (made when missing) in the desktop's file manager.
   void Organise();
 

@@ -6,7 +6,7 @@
 
 #include "common/open_in_new_window.h"
 #include "common/paths.h"
-#include "korvane/shell/core/profile_lock.h"
+#include "korvane/rules/profile_lock.h"
 #include "korvane/shell/shell.h"
 #include "korvane/shell/single_instance.h"
 #include "korvane/shell/start_arguments.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
   // Nothing of the profile is built before this start owns it.
   InstancePlaces places{
-      ProfileLockPath(options.dataFolder),
+      korvane::rules::ProfileLockPath(options.dataFolder),
       runtimeFolder.empty() ? QString() : SingleInstance::SocketPath(runtimeFolder, options.dataFolder),
       options.stateFolder};
   // Addresses named on the command line open after "data.dat"'s, each in a window of its own.

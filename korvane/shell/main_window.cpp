@@ -29,12 +29,12 @@
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/cache_commands.h"
 #include "korvane/shell/capture_window.h"
-#include "korvane/shell/core/address_aliases.h"
-#include "korvane/shell/core/favourites.h"
-#include "korvane/shell/core/service_list.h"
-#include "korvane/shell/core/settings_choices.h"
-#include "korvane/shell/core/shell_values.h"
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/address_aliases.h"
+#include "korvane/rules/favourites.h"
+#include "korvane/rules/service_list.h"
+#include "korvane/rules/settings_choices.h"
+#include "korvane/rules/shell_values.h"
+#include "korvane/rules/start_address.h"
 #include "korvane/shell/favourites_menu.h"
 #include "korvane/shell/downloads.h"
 #include "korvane/shell/help_page.h"
@@ -58,7 +58,7 @@ std::string S(const QString& s) { return s.toStdString(); }
 // Addresses reach the analysis as the browser's location reads: percent-encoded.
 std::string AddressOf(const QUrl& url) { return S(url.toString(QUrl::FullyEncoded)); }
 // Addresses reach the user readable, with the shell's aliases.
-QString Shown(const QUrl& url) { return Q(ToDisplayAddress(S(ReadableAddress(url)))); }
+QString Shown(const QUrl& url) { return Q(rules::ToDisplayAddress(S(ReadableAddress(url)))); }
 bool IsWebAddress(std::string_view address) {
   return address.starts_with("http://") || address.starts_with("https://");
 }
@@ -86,14 +86,14 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
 
   // Settings and interface texts.
   const std::string vk = "http://" + std::string(VkontakteDomain);
-  homePage_ = ToNavigationAddress(ini.ReadString("mm", "homepage", vk));
-  videoSearchPage_ = ToNavigationAddress(ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"));
-  audioSearchPage_ = ToNavigationAddress(ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio"));
-  texts_ = ReadInterfaceTexts([&ini](const std::string& section, const std::string& key,
+  homePage_ = rules::ToNavigationAddress(ini.ReadString("mm", "homepage", vk));
+  videoSearchPage_ = rules::ToNavigationAddress(ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"));
+  audioSearchPage_ = rules::ToNavigationAddress(ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio"));
+  texts_ = rules::ReadInterfaceTexts([&ini](const std::string& section, const std::string& key,
                                      const std::string& def) { return ini.ReadString(section, key, def); },
                               korvane::EmptyPanePage(MakerSite));
   std::string pane = texts_["empt"];
-  if (EngineWarningNeeded(shell_.EngineMajorVersion())) pane = EmptyPaneWithWarning(pane, MakerSite);
+  if (rules::EngineWarningNeeded(shell_.EngineMajorVersion())) pane = rules::EmptyPaneWithWarning(pane, MakerSite);
   emptyPane_ = Q(pane);
 
   // The page browser and its first address.
@@ -101,12 +101,12 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
   view_ = new QWebEngineView(this);
   view_->setPage(page_);
-  startAddress_ = StartAddress(startAddress, homePage_);
+  startAddress_ = rules::StartAddress(startAddress, homePage_);
   host_ = std::make_unique<AnalysisHost>(page_, static_cast<LinkListView&>(*this));
   auto& analysis = host_->Analysis();
   analysis.ProgramFolder = shell_.Options().programFolder;
   analysis.StateFolder = shell_.Options().stateFolder;
-  analysis.FacebookVideoStart = IsFacebookVideoStart(startAddress_);
+  analysis.FacebookVideoStart = rules::IsFacebookVideoStart(startAddress_);
   auto& links = host_->Links();
   links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
   if (ini.ReadBool("mm", "mm33b", true)) links.Rule = IdentityRule::BySizeAndKind;
@@ -135,7 +135,7 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   addToolBar(addressBar_);
   connect(addressBar_, &AddressBar::GoRequested, this, &MainWindow::GoClicked);
   favourites_ =
-      new FavouritesMenu(commands_->Menu(kFavoritesMenu), FavouritesFolder(shell_.Options().dataFolder),
+      new FavouritesMenu(commands_->Menu(kFavoritesMenu), rules::FavouritesFolder(shell_.Options().dataFolder),
                          [this](const std::string& address) { Navigate(address); });
   settings_ = std::make_unique<SettingsWindow>(ini, this);
   commands_->ApplyTexts(texts_);
@@ -322,12 +322,12 @@ bool MainWindow::OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatch
   const auto decision = fromCatcher ? rules_.BeforeNavigate(address, topLevel, CurrentPageAddress())
                                     : rules_.BeforePageNavigate(address, topLevel, CurrentPageAddress());
   switch (decision.kind) {
-    case NavigationDecision::Proceed:
+    case rules::NavigationDecision::Proceed:
       return true;
-    case NavigationDecision::OpenInNewWindow:
+    case rules::NavigationDecision::OpenInNewWindow:
       if (!paneController_ || paneController_->AllowPageStart()) OpenInNewWindow(decision.address);
       return false;
-    case NavigationDecision::HandToDownloader:
+    case rules::NavigationDecision::HandToDownloader:
       HandToDownloader(decision.address);
       return false;
   }
@@ -335,7 +335,7 @@ bool MainWindow::OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatch
 }
 
 QWebEnginePage* MainWindow::OnNewWindow() {
-  if (rules_.NewWindow(CurrentPageAddress()) == NewWindowDecision::LeaveToBrowser) {
+  if (rules_.NewWindow(CurrentPageAddress()) == rules::NewWindowDecision::LeaveToBrowser) {
     // The browser's own new window: a main window of this process that the engine fills.
     MainWindow* w = shell_.OpenWindowForEngine();
     return w->Page();
@@ -367,7 +367,7 @@ void MainWindow::GoClicked() {
   const std::string text = S(AddressBox()->text().trimmed());
   if (text.empty()) return;
   addressBar_->EditSent();
-  Navigate(ToNavigationAddress(text));
+  Navigate(rules::ToNavigationAddress(text));
 }
 
 void MainWindow::RunCommand(Command command, bool checked) {
@@ -421,7 +421,7 @@ void MainWindow::RunCommand(Command command, bool checked) {
     case Command::ShowAbout:
       return ShowAbout();
     case Command::AddFavourite:
-      return favourites_->Add(this, page_->title(), Q(ToDisplayAddress(CurrentPageAddress())), texts_);
+      return favourites_->Add(this, page_->title(), Q(rules::ToDisplayAddress(CurrentPageAddress())), texts_);
     case Command::OrganiseFavourites:
       return favourites_->Organise();
     case Command::OpenSettings:
@@ -488,7 +488,7 @@ void MainWindow::OpenInNewWindow(const std::string& address) {
 
 void MainWindow::ShowAbout() {
   const std::string help = HelpPageAddress(shell_.Options().programFolder);
-  AboutDialog about(Q(texts_["mmh4"]), Q(AboutVersionLine(ReadRegistryValue(shell_.Store(), "ver"))),
+  AboutDialog about(Q(texts_["mmh4"]), Q(rules::AboutVersionLine(ReadRegistryValue(shell_.Store(), "ver"))),
                     Q(texts_["mmh1"]), this);
   connect(&about, &AboutDialog::SiteClicked, this, [this, help] { OpenInNewWindow(help); });
   about.exec();
@@ -509,19 +509,19 @@ void MainWindow::ChooseServiceAtFirstRun() {
   if (!shell_.Options().askServiceAtFirstRun || ReadRegistryValue(shell_.Store(), "vkml") != "0") return;
   ServiceChooser chooser(shell_.Settings(), false, this);
   chooser.exec();
-  const SearchPages& pages = chooser.Pages();
+  const rules::SearchPages& pages = chooser.Pages();
   SetSearchPages(pages.home, pages.video, pages.audio);
   if (navigateAtShow_) startAddress_ = homePage_;
   WriteRegistryValue(shell_.Store(), "vkml", "1");
 }
 
 void MainWindow::LoadServiceList() {
-  const char* submenus[kServiceMenuGroups] = {"N26", "N34", "N44", "N55", "N56"};
+  const char* submenus[rules::kServiceMenuGroups] = {"N26", "N34", "N44", "N55", "N56"};
   for (const char* name : submenus) commands_->Menu(name)->clear();
-  const auto entries = korvane::shell::LoadServiceList(shell_.Options().programFolder + "slist.ini");
-  const std::vector<ServiceEntry> none;
+  const auto entries = korvane::rules::LoadServiceList(shell_.Options().programFolder + "slist.ini");
+  const std::vector<rules::ServiceEntry> none;
   for (const auto& entry : entries ? *entries : none) {
-    if (entry.group >= kServiceMenuGroups) continue;
+    if (entry.group >= rules::kServiceMenuGroups) continue;
     QMenu* menu = commands_->Menu(submenus[entry.group]);
     if (entry.Separator()) {
       menu->addSeparator();
@@ -530,9 +530,9 @@ void MainWindow::LoadServiceList() {
     QAction* a = menu->addAction(Q(entry.caption));
     if (entry.Inert()) continue;
     const std::string address = entry.address;
-    connect(a, &QAction::triggered, this, [this, address] { Navigate(ToNavigationAddress(address)); });
+    connect(a, &QAction::triggered, this, [this, address] { Navigate(rules::ToNavigationAddress(address)); });
   }
-  settings_->LoadChoices(ServicePageChoices(entries ? *entries : none), homePage_);
+  settings_->LoadChoices(rules::ServicePageChoices(entries ? *entries : none), homePage_);
 }
 
 // ---- building ----

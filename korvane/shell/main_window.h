@@ -9,8 +9,8 @@
 
 #include "common/launcher.h"
 #include "korvane/links/link_list.h"
-#include "korvane/shell/core/interface_texts.h"
-#include "korvane/shell/core/navigation_rules.h"
+#include "korvane/rules/interface_texts.h"
+#include "korvane/rules/navigation_rules.h"
 #include "korvane/shell/window_commands.h"
 #include "korvane/transfer/traffic_watcher.h"
 
@@ -51,7 +51,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   // For tests and the command line.
   PageBrowser* Page() const { return page_; }
   AnalysisHost& Host() { return *host_; }
-  const InterfaceTexts& Texts() const { return texts_; }
+  const rules::InterfaceTexts& Texts() const { return texts_; }
   const std::string& StartAddressText() const { return startAddress_; }
   const std::string& CurrentPageAddress() const;
   QString EmptyPanePage() const { return emptyPane_; }
@@ -125,8 +125,8 @@ class MainWindow : public QMainWindow, private LinkListView {
   void MenuStateChanged() override;
 
   Shell& shell_;
-  InterfaceTexts texts_;
-  NavigationRules rules_;
+  rules::InterfaceTexts texts_;
+  rules::NavigationRules rules_;
   std::string homePage_, videoSearchPage_, audioSearchPage_;  // navigation form
   std::string startAddress_;
   bool navigateAtShow_;

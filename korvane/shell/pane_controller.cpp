@@ -189,7 +189,7 @@ void PaneController::PageClicked(const QString& href) {
   OpenInNewWindow(address, shell_.Options().stateFolder, shell_.Options().programFolder, shell_.Launch());
 }
 
-bool PaneController::AllowPageStart() { return pageStarts_.Allow(PageStartGate::Clock::now()); }
+bool PaneController::AllowPageStart() { return pageStarts_.Allow(rules::PageStartGate::Clock::now()); }
 
 void PaneController::InstallPageClickSink() {
   PageBrowser* page = window_.Page();

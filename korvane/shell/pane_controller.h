@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "korvane/links/link_list.h"
-#include "korvane/shell/core/navigation_rules.h"
+#include "korvane/rules/navigation_rules.h"
 #include "korvane/shell/qt_ui_thread.h"
 #include "korvane/shell/window_commands.h"
 #include "korvane/transfer/handoff.h"
@@ -95,7 +95,7 @@ class PaneController : public QObject {
   QPointer<QMenu> paneMenu_;
   int menuRow_ = -1;
   std::string menuAddress_;
-  PageStartGate pageStarts_;
+  rules::PageStartGate pageStarts_;
   QWebChannel* pageChannel_ = nullptr;
 };
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/ini_file.h"
-#include "korvane/shell/core/address_aliases.h"
+#include "korvane/rules/address_aliases.h"
 
 namespace korvane::shell {
 namespace {
@@ -46,7 +46,7 @@ struct ServiceLook {
   QColor colour;
   const char* letter;
 };
-const ServiceLook kLooks[kChooserServices] = {
+const ServiceLook kLooks[rules::kChooserServices] = {
     {QColor(0xCC, 0x18, 0x1E), "Y"}, {QColor(0x3B, 0x59, 0x98), "f"}, {QColor(0x16, 0x5F, 0xAD), "@"},
     {QColor(0xE6, 0x1E, 0x00), "Я"}, {QColor(0x4A, 0x76, 0xA8), "B"}, {QColor(0x1D, 0xA1, 0xF2), "t"},
     {QColor(0x70, 0x70, 0x70), "*"}};
@@ -65,7 +65,7 @@ ServiceChooser::ServiceChooser(IniFile& ini, bool allowCancel, QWidget* parent)
     QPixmap strip(7 * 28, 28);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
-    for (int i = 0; i < kChooserServices; ++i)
+    for (int i = 0; i < rules::kChooserServices; ++i)
       p.drawPixmap(i * 28, 0, Badge(kLooks[i].colour, QString::fromUtf8(kLooks[i].letter), 24));
     p.end();
     picture_->setPixmap(strip);
@@ -74,8 +74,8 @@ ServiceChooser::ServiceChooser(IniFile& ini, bool allowCancel, QWidget* parent)
   group_->setObjectName(QStringLiteral("GroupBox1"));
   buttons_ = new QButtonGroup(this);
   auto* grid = new QVBoxLayout(group_);
-  for (int tag = 0; tag < kChooserServices; ++tag) {
-    const ChooserService& s = ChooserServices()[static_cast<std::size_t>(tag)];
+  for (int tag = 0; tag < rules::kChooserServices; ++tag) {
+    const rules::ChooserService& s = rules::ChooserServices()[static_cast<std::size_t>(tag)];
     auto* b = new QRadioButton(group_);
     b->setObjectName(QString::fromLatin1(s.button));
     b->setIcon(QIcon(Badge(kLooks[tag].colour, QString::fromUtf8(kLooks[tag].letter), 16)));
@@ -106,11 +106,11 @@ ServiceChooser::ServiceChooser(IniFile& ini, bool allowCancel, QWidget* parent)
 }
 
 void ServiceChooser::showEvent(QShowEvent* e) {
-  buttons_->button(CheckedServiceTag(ini_))->setChecked(true);
+  buttons_->button(rules::CheckedServiceTag(ini_))->setChecked(true);
   setWindowTitle(Text(ini_, "vkmlFm", "cap", "Мой сайт"));
   group_->setTitle(Text(ini_, "vkmlFm", "grp", "Главная, поиск видео и аудио"));
-  for (int tag = 0; tag < kChooserServices; ++tag) {
-    const ChooserService& s = ChooserServices()[static_cast<std::size_t>(tag)];
+  for (int tag = 0; tag < rules::kChooserServices; ++tag) {
+    const rules::ChooserService& s = rules::ChooserServices()[static_cast<std::size_t>(tag)];
     buttons_->button(tag)->setText(s.textKey ? Text(ini_, "vkmlFm", s.textKey, s.caption)
                                              : QString::fromUtf8(s.caption));
   }
@@ -121,7 +121,7 @@ void ServiceChooser::showEvent(QShowEvent* e) {
 int ServiceChooser::CheckedTag() const { return buttons_->checkedId(); }
 
 void ServiceChooser::accept() {
-  pages_ = ChooseService(ini_, CheckedTag());
+  pages_ = rules::ChooseService(ini_, CheckedTag());
   QDialog::accept();
 }
 
@@ -204,19 +204,19 @@ void SettingsWindow::LoadChoices(const std::vector<std::string>& addresses, cons
   home_->setText(Q(homePage));
 }
 
-void SettingsWindow::Fill(const SearchPages& current) {
+void SettingsWindow::Fill(const rules::SearchPages& current) {
   ApplyTexts();
-  home_->setText(Q(ToDisplayAddress(current.home)));
-  video_->setEditText(Q(ToDisplayAddress(current.video)));
-  audio_->setEditText(Q(ToDisplayAddress(current.audio)));
+  home_->setText(Q(rules::ToDisplayAddress(current.home)));
+  video_->setEditText(Q(rules::ToDisplayAddress(current.video)));
+  audio_->setEditText(Q(rules::ToDisplayAddress(current.audio)));
 }
 
-SearchPages SettingsWindow::Apply(const SearchPages& current) {
-  return ApplySettings(ini_, current, home_->text().toStdString(), video_->currentText().toStdString(),
+rules::SearchPages SettingsWindow::Apply(const rules::SearchPages& current) {
+  return rules::ApplySettings(ini_, current, home_->text().toStdString(), video_->currentText().toStdString(),
                        audio_->currentText().toStdString());
 }
 
-std::optional<SearchPages> SettingsWindow::Run(const SearchPages& current) {
+std::optional<rules::SearchPages> SettingsWindow::Run(const rules::SearchPages& current) {
   Fill(current);
   if (exec() != QDialog::Accepted) return std::nullopt;
   return Apply(current);
@@ -226,7 +226,7 @@ void SettingsWindow::OpenChooser() {
   ServiceChooser chooser(ini_, true, this);
   if (chooser.exec() != QDialog::Accepted) return;
   // The fields show what is stored now (display form).
-  const SearchPages stored = StoredSearchPages(ini_);
+  const rules::SearchPages stored = rules::StoredSearchPages(ini_);
   home_->setText(Q(stored.home));
   video_->setEditText(Q(stored.video));
   audio_->setEditText(Q(stored.audio));

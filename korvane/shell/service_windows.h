@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "korvane/shell/core/service_list.h"
-#include "korvane/shell/core/settings_choices.h"
+#include "korvane/rules/service_list.h"
+#include "korvane/rules/settings_choices.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -30,7 +30,7 @@ class ServiceChooser : public QDialog {
   ServiceChooser(IniFile& ini, bool allowCancel, QWidget* parent);
   int CheckedTag() const;
   // After OK: the pages as read back.
-  const SearchPages& Pages() const { return pages_; }
+  const rules::SearchPages& Pages() const { return pages_; }
 
   void accept() override;
   void reject() override;
@@ -41,7 +41,7 @@ class ServiceChooser : public QDialog {
  private:
   IniFile& ini_;
   bool allowCancel_;
-  SearchPages pages_;
+  rules::SearchPages pages_;
   QLabel* picture_;
   QGroupBox* group_;
   QButtonGroup* buttons_;
@@ -59,11 +59,11 @@ class SettingsWindow : public QDialog {
   // The service list's pages in both lists, the first selected, the home page in its field.
   void LoadChoices(const std::vector<std::string>& addresses, const std::string& homePage);
   // Shows the window modally over current; the pages in force after OK, nothing otherwise.
-  std::optional<SearchPages> Run(const SearchPages& current);
+  std::optional<rules::SearchPages> Run(const rules::SearchPages& current);
 
   // The fields as the window fills them before it is shown (for tests: Run shows it modally).
-  void Fill(const SearchPages& current);
-  SearchPages Apply(const SearchPages& current);
+  void Fill(const rules::SearchPages& current);
+  rules::SearchPages Apply(const rules::SearchPages& current);
 
  private:
   void ApplyTexts();

@@ -10,7 +10,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 #include "korvane/shell/download_offer.h"
 #include "korvane/shell/downloads.h"
 #include "korvane/shell/main_window.h"
@@ -89,7 +89,7 @@ Shell::Shell(ShellOptions options)
   // Both tables ship with the program; a missing one reads as empty.
   mime_ = LinesOf(options_.programFolder + "mim.txt");
   signatures_ = LinesOf(options_.programFolder + "sgn.txt");
-  WriteRegistryValue(store_, "ver", ProgramVersion);
+  WriteRegistryValue(store_, "ver", rules::ProgramVersion);
 
   if (options_.persistentProfile) {
     profile_ = new QWebEngineProfile(QString::fromLatin1(EngineProfileName), this);
@@ -100,7 +100,7 @@ Shell::Shell(ShellOptions options)
     profile_ = new QWebEngineProfile(this);  // off the record, memory cache
   }
   profile_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-  engineMajor_ = korvane::shell::EngineMajorVersion(profile_->httpUserAgent().toStdString());
+  engineMajor_ = korvane::rules::EngineMajorVersion(profile_->httpUserAgent().toStdString());
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &Shell::Route);
   traffic_ = std::make_unique<TrafficWatchHost>(*this, options_.snifferPath);
   if (options_.selfUpdate) updates_ = std::make_unique<UpdateTimer>(*this);

@@ -11,7 +11,7 @@
 #include "common/ini_file.h"
 #include "common/launcher.h"
 #include "common/user_store.h"
-#include "korvane/shell/core/start_address.h"
+#include "korvane/rules/start_address.h"
 
 class QWebEngineProfile;
 class QWebEngineDownloadRequest;
@@ -61,7 +61,7 @@ class Shell : public QObject {
   UserStore& Store() { return store_; }
   // Starts programs; a new Korvane window opens in this process.
   Launcher& Launch() { return *ownWindowsLauncher_; }
-  VisitedAddresses& Visited() { return visited_; }
+  rules::VisitedAddresses& Visited() { return visited_; }
   const std::vector<std::string>& MimeTable() const { return mime_; }
   const std::vector<std::string>& SignatureTable() const { return signatures_; }
   int EngineMajorVersion() const { return engineMajor_; }
@@ -87,7 +87,7 @@ class Shell : public QObject {
   std::unique_ptr<Launcher> ownLauncher_;
   Launcher* launcher_;
   std::unique_ptr<Launcher> ownWindowsLauncher_;
-  VisitedAddresses visited_;
+  rules::VisitedAddresses visited_;
   std::vector<std::string> mime_, signatures_;
   QWebEngineProfile* profile_ = nullptr;
   int engineMajor_ = 0;

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "common/open_in_new_window.h"
-#include "korvane/shell/core/instance_message.h"
+#include "korvane/rules/instance_message.h"
 
 namespace korvane::shell {
 namespace {
 
-constexpr qint64 kMaxLine = static_cast<qint64>(InstanceMessageLimit);
+constexpr qint64 kMaxLine = static_cast<qint64>(rules::InstanceMessageLimit);
 
 bool PeerIs(qintptr descriptor, uid_t uid) {
   ucred peer{};
@@ -53,7 +53,7 @@ SingleInstance::Offer SingleInstance::OfferAddress(const std::string& address, i
     socket.abort();
     return Offer::NoServer;
   }
-  const std::string line = InstanceOpenMessage(address);
+  const std::string line = rules::InstanceOpenMessage(address);
   socket.write(line.data(), static_cast<qint64>(line.size()));
   if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) return Offer::Unanswered;
   // The answer says the window is open; without it the address would be lost.
@@ -109,7 +109,7 @@ void SingleInstance::Read(QLocalSocket* socket) {
   }
   const QByteArray read = socket->readLine(kMaxLine);
   const std::optional<std::string> address =
-      InstanceOpenAddress(std::string_view(read.constData(), static_cast<std::size_t>(read.size())));
+      rules::InstanceOpenAddress(std::string_view(read.constData(), static_cast<std::size_t>(read.size())));
   if (!address) {
     socket->abort();
     return;
@@ -131,8 +131,8 @@ InstanceStart StartInstance(const InstancePlaces& places, int patienceMs) {
   start.firstAddress = NewWindowAddress(places.stateFolder);
   const QDeadlineTimer deadline(patienceMs);
   for (;;) {
-    auto lock = std::make_unique<ProfileLock>(places.lockPath);
-    if (lock->Result() == ProfileLock::State::Failed) {
+    auto lock = std::make_unique<rules::ProfileLock>(places.lockPath);
+    if (lock->Result() == rules::ProfileLock::State::Failed) {
       start.error = lock->Error();
       start.outcome = InstanceStart::LockFailed;
       return start;

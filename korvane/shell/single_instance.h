@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/shell/core/profile_lock.h"
+#include "korvane/rules/profile_lock.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -61,7 +61,7 @@ class SingleInstance : public QObject {
 
 // Where a start of the program looks.
 struct InstancePlaces {
-  std::string lockPath;     // ProfileLockPath of the data folder
+  std::string lockPath;     // rules::ProfileLockPath of the data folder
   QString socketPath;       // empty: no private folder for the socket
   std::string stateFolder;  // where "data.dat" lies
 };
@@ -72,7 +72,7 @@ struct InstanceStart {
   // "data.dat"'s address. OwnsProfile: the first window opens it, then the caller empties the
   // file (ClearNewWindowAddress). HandedOver: the file was emptied. Otherwise it stays.
   std::string firstAddress;
-  std::unique_ptr<ProfileLock> lock;         // OwnsProfile: keep it for the process's life
+  std::unique_ptr<rules::ProfileLock> lock;         // OwnsProfile: keep it for the process's life
   std::unique_ptr<SingleInstance> instance;  // OwnsProfile: listening, or null when it cannot
   std::string error;                         // LockFailed
 };

@@ -195,8 +195,8 @@ bool StreamHost::Save(const std::string& address) {
   const std::string page = row != rows.end() ? row->PageAddress : window_.CurrentPageAddress();
   DownloadCenter& downloads = shell_.Downloads();
   std::set<std::string> held;
-  for (const DownloadRow& r : downloads.Rows().Rows())
-    if (r.state == DownloadState::Running || r.state == DownloadState::Paused) held.insert(r.path);
+  for (const rules::DownloadRow& r : downloads.Rows().Rows())
+    if (r.state == rules::DownloadState::Running || r.state == rules::DownloadState::Paused) held.insert(r.path);
   const std::string folder =
       DownloadFolder(shell_.Settings(), Environment("HOME"), Environment("XDG_CONFIG_HOME"));
   std::string failure;

@@ -96,7 +96,7 @@ std::optional<SniffedReport> EngineRequestReport(std::string_view method, const 
   return SniffedReport{scheme + "://" + host + path, {}, {}};
 }
 
-std::string TranslatedWatcherOffLine(const std::string& line, const InterfaceTexts& texts) {
+std::string TranslatedWatcherOffLine(const std::string& line, const rules::InterfaceTexts& texts) {
   static constexpr std::pair<WatcherOffReason, const char*> kReasons[] = {
       {WatcherOffReason::HelperMissing, "snfprg"},
       {WatcherOffReason::NoCapturePermission, "snfprm"},
@@ -110,7 +110,7 @@ std::string TranslatedWatcherOffLine(const std::string& line, const InterfaceTex
 }
 
 TrafficWatchHost::TrafficWatchHost(Shell& shell, const std::string& snifferPath)
-    : shell_(shell), hosts_(ServiceRequestCheckHosts()), ui_(std::make_unique<StoppableUiThread>(this)) {
+    : shell_(shell), hosts_(rules::ServiceRequestCheckHosts()), ui_(std::make_unique<StoppableUiThread>(this)) {
   TrafficWatcherSettings settings;
   settings.strategy = shell_.Settings().ReadString("Options", "sniff", "0") == "1"
                           ? TrafficStrategy::RequestOnly
@@ -140,7 +140,7 @@ void TrafficWatchHost::HandOut(const SniffedReport& report) {
 
 void TrafficWatchHost::SayOff(const std::string& line) {
   auto& ini = shell_.Settings();
-  const InterfaceTexts texts = ReadInterfaceTexts(
+  const rules::InterfaceTexts texts = rules::ReadInterfaceTexts(
       [&ini](const std::string& section, const std::string& key, const std::string& fallback) {
         return ini.ReadString(section, key, fallback);
       },

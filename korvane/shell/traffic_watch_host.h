@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "korvane/shell/core/interface_texts.h"
-#include "korvane/shell/core/request_check_hosts.h"
+#include "korvane/rules/interface_texts.h"
+#include "korvane/rules/request_check_hosts.h"
 #include "korvane/transfer/request_check.h"
 #include "korvane/transfer/traffic_watcher.h"
 
@@ -36,7 +36,7 @@ std::optional<SniffedReport> EngineRequestReport(std::string_view method, const 
 
 // The off line of the live capture in the interface's language: the built-in text of a reason
 // is replaced by the FINI.ini one; the helper's own detail stays as it came.
-std::string TranslatedWatcherOffLine(const std::string& line, const InterfaceTexts& texts);
+std::string TranslatedWatcherOffLine(const std::string& line, const rules::InterfaceTexts& texts);
 
 class TrafficWatchHost : public QObject {
   Q_OBJECT

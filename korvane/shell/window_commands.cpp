@@ -241,7 +241,7 @@ void WindowCommands::Handle(Handler handler, QObject* context,
   }
 }
 
-void WindowCommands::ApplyTexts(const InterfaceTexts& texts) {
+void WindowCommands::ApplyTexts(const rules::InterfaceTexts& texts) {
   for (const CommandRow& row : rows_) {
     if (!row.name) continue;
     const auto text = texts.byTarget.find(row.name);
@@ -249,8 +249,8 @@ void WindowCommands::ApplyTexts(const InterfaceTexts& texts) {
     const QString t = QString::fromStdString(text->second);
     if (auto it = actionsByName_.find(row.name); it != actionsByName_.end()) {
       const bool hint = [&] {
-        for (const auto& textRow : MainWindowTextRows())
-          if (text->first == textRow.target) return textRow.use == TextUse::Hint;
+        for (const auto& textRow : rules::MainWindowTextRows())
+          if (text->first == textRow.target) return textRow.use == rules::TextUse::Hint;
         return false;
       }();
       if (hint)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/interface_texts.h"
 
 class QAction;
 class QMainWindow;
@@ -140,7 +140,7 @@ class WindowCommands {
 
   // Runs run(command, checked) for every triggered item the handler handles.
   void Handle(Handler handler, QObject* context, const std::function<void(Command, bool)>& run);
-  void ApplyTexts(const InterfaceTexts& texts);
+  void ApplyTexts(const rules::InterfaceTexts& texts);
   void Enable(EnabledRule rule, bool on);
   void EnableForPaneMenu(bool hasSelection, bool onRow, bool hasRows);
 

@@ -6,7 +6,7 @@
 #include <QWindow>
 
 #include "common/ini_file.h"
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 
 namespace korvane::shell {
 namespace {
@@ -20,7 +20,7 @@ constexpr int kFitChecks = 100;  // then the window manager draws no frame
 QSize FrameExtra(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
   const QMargins m = handle ? handle->frameMargins() : QMargins();
-  const WindowSize extra = FrameExtraSize(m.left(), m.top(), m.right(), m.bottom());
+  const rules::WindowSize extra = rules::FrameExtraSize(m.left(), m.top(), m.right(), m.bottom());
   return {extra.width, extra.height};
 }
 
@@ -44,9 +44,9 @@ WindowGeometry::WindowGeometry(QMainWindow& window, QWidget& pane, IniFile& sett
 
 void WindowGeometry::RestoreAtFirstShow() {
   keeping_ = true;
-  const WindowSize size =
-      RestoredWindowSize(static_cast<int>(settings_.ReadInteger("Form", "Width", DefaultWindowWidth)),
-                         static_cast<int>(settings_.ReadInteger("Form", "Height", DefaultWindowHeight)));
+  const rules::WindowSize size =
+      rules::RestoredWindowSize(static_cast<int>(settings_.ReadInteger("Form", "Width", rules::DefaultWindowWidth)),
+                         static_cast<int>(settings_.ReadInteger("Form", "Height", rules::DefaultWindowHeight)));
   outer_ = QSize(size.width, size.height);
   // The frame is often not there yet at the first show: FitToFrame finishes the job.
   const QSize extra = FrameExtra(window_);

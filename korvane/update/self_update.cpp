@@ -7,7 +7,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/shell_values.h"
 #include "korvane/update/update_archive.h"
 #include "korvane/update/update_signature.h"
 
@@ -81,7 +81,7 @@ void SelfUpdate::PageLoaded(const SettingsPage& page) {
 void SelfUpdate::ShowMakerMessage(const SettingsPage& page) {
   const auto number = Number(page.Entry(1));
   if (!number || *number <= 0) return;
-  const UpdateBox box{shell::ExpandLineMarks(page.message), page.caption, Number(page.Entry(0)).value_or(0)};
+  const UpdateBox box{rules::ExpandLineMarks(page.message), page.caption, Number(page.Entry(0)).value_or(0)};
   const std::string address(Trimmed(page.Entry(2)));
   auto open = [&] {
     // The page is outside input: only web addresses are opened.
@@ -198,7 +198,7 @@ void SelfUpdate::InstallSigned(const std::optional<std::string>& signatureFile) 
 }
 
 void SelfUpdate::Ask() {
-  const UpdateBox box{shell::ExpandLineMarks(UpdateQuestion), std::string(UpdateQuestionCaption), 0};
+  const UpdateBox box{rules::ExpandLineMarks(UpdateQuestion), std::string(UpdateQuestionCaption), 0};
   if (!host_.Ask(box, true)) {
     Stamp(host_.Now() + RefusalWaitSeconds);
     host_.StopUpdateTimer();

@@ -25,7 +25,7 @@
 #include "common/launcher.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/capture_window.h"
-#include "korvane/shell/core/interface_texts.h"
+#include "korvane/rules/interface_texts.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
 #include "korvane/shell/shell.h"
@@ -98,8 +98,8 @@ void Answer(QMessageBox::StandardButton button, QString* text, QString* caption,
   });
 }
 
-InterfaceTexts DefaultTexts() {
-  return ReadInterfaceTexts(
+rules::InterfaceTexts DefaultTexts() {
+  return rules::ReadInterfaceTexts(
       [](const std::string&, const std::string&, const std::string& def) { return def; }, "");
 }
 
@@ -110,7 +110,7 @@ struct Capturing {
   IniFile fini{folder / "FINI.ini"};
   QMainWindow window;
   WindowCommands commands{window, WindowCommandRows()};
-  InterfaceTexts texts = DefaultTexts();
+  rules::InterfaceTexts texts = DefaultTexts();
   std::vector<capture::CaptureLink> links;
   std::int64_t id = NewWindowCaptureId();
   std::vector<int> asked;  // browsers whose cache folder was asked for

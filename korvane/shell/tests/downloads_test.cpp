@@ -85,11 +85,11 @@ struct Program {
     w->Host().Links().ShownLinks = {row};
     w->Pane().PaneClicked(0, address);
   }
-  const DownloadRow* Top() {
+  const rules::DownloadRow* Top() {
     const auto& rows = Downloads().Rows().Rows();
     return rows.empty() ? nullptr : &rows.front();
   }
-  bool WaitForTop(DownloadState state) {
+  bool WaitForTop(rules::DownloadState state) {
     return QTest::qWaitFor([&] { return Top() && Top()->state == state; }, 30000);
   }
 };
@@ -120,7 +120,7 @@ class DownloadsTest : public QObject {
     MainWindow* w = p.OpenList();
     QVERIFY(w);
     p.Click(w, At("page.test", "/cookie/clip.bin"), "My clip", "mp4");
-    QVERIFY(p.WaitForTop(DownloadState::Finished));
+    QVERIFY(p.WaitForTop(rules::DownloadState::Finished));
     QCOMPARE(p.Top()->path, p.Saved("My clip.mp4"));
     QVERIFY(ReadFile(p.Saved("My clip.mp4")) == Pattern(300000));
     QVERIFY(!std::filesystem::exists(p.Saved("My clip.mp4.part")));
@@ -137,7 +137,7 @@ class DownloadsTest : public QObject {
     // The same row again: a new name beside the first, never over it.
     p.Click(w, At("page.test", "/cookie/clip.bin"), "My clip", "mp4");
     QTRY_VERIFY_WITH_TIMEOUT(p.Downloads().Rows().Rows().size() == 2, 10000);
-    QVERIFY(p.WaitForTop(DownloadState::Finished));
+    QVERIFY(p.WaitForTop(rules::DownloadState::Finished));
     QCOMPARE(p.Top()->path, p.Saved("My clip (2).mp4"));
     QVERIFY(ReadFile(p.Saved("My clip.mp4")) == Pattern(300000));
     QVERIFY(ReadFile(p.Saved("My clip (2).mp4")) == Pattern(300000));
@@ -150,7 +150,7 @@ class DownloadsTest : public QObject {
     MainWindow* w = p.OpenList();
     QVERIFY(w);
     p.Click(w, At("media.test", "/cdn/clip.bin"), "cdn", "-");
-    QVERIFY(p.WaitForTop(DownloadState::Finished));
+    QVERIFY(p.WaitForTop(rules::DownloadState::Finished));
     QCOMPARE(p.Top()->path, p.Saved("cdn.bin"));  // the kind from the address's extension
     QVERIFY(ReadFile(p.Top()->path) == Pattern(1000));
   }
@@ -197,7 +197,7 @@ class DownloadsTest : public QObject {
     MainWindow* w = p.OpenList();
     QVERIFY(w);
     p.Click(w, At("page.test", "/missing.bin"), "gone", "bin");
-    QVERIFY(p.WaitForTop(DownloadState::Failed));
+    QVERIFY(p.WaitForTop(rules::DownloadState::Failed));
     const QString state = p.Downloads().Window().Table()->item(0, 5)->text();
     QVERIFY2(state.startsWith(QStringLiteral("Ошибка: ")) && state.size() > 8, qPrintable(state));
     QVERIFY(!std::filesystem::exists(p.Saved("gone.bin.part")));
@@ -223,7 +223,7 @@ class DownloadsTest : public QObject {
         ->cellWidget(0, 6)
         ->findChild<QToolButton*>(QStringLiteral("cancel"))
         ->click();
-    QVERIFY(p.WaitForTop(DownloadState::Cancelled));
+    QVERIFY(p.WaitForTop(rules::DownloadState::Cancelled));
     QTRY_VERIFY_WITH_TIMEOUT(!std::filesystem::exists(p.Saved("big.bin.part")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!std::filesystem::exists(p.Saved("big.bin.part.download")), 10000);
     QVERIFY(!std::filesystem::exists(p.Saved("big.bin")));
@@ -238,7 +238,7 @@ class DownloadsTest : public QObject {
     MainWindow* w = p.OpenList();
     QVERIFY(w);
     p.Click(w, At("page.test", "/plain/whole.bin"), "whole", "bin");
-    QVERIFY(p.WaitForTop(DownloadState::Finished));
+    QVERIFY(p.WaitForTop(rules::DownloadState::Finished));
     // With its port: the resume after the restart goes through libcurl, not the engine.
     p.Click(w, QString::fromStdString(server->UrlFor("page.test", "/slow/big.bin")), "big", "bin");
     QTRY_VERIFY_WITH_TIMEOUT(p.Top() && p.Top()->received > 100000, 20000);
@@ -254,17 +254,17 @@ class DownloadsTest : public QObject {
     const auto& rows = p.Downloads().Rows().Rows();
     QCOMPARE(rows.size(), std::size_t(2));
     QCOMPARE(rows[0].name, std::string("big.bin"));
-    QCOMPARE(rows[0].state, DownloadState::Failed);
+    QCOMPARE(rows[0].state, rules::DownloadState::Failed);
     QCOMPARE(rows[0].received, onDisk);
     QCOMPARE(rows[0].total, std::int64_t(4000000));
     QCOMPARE(rows[1].name, std::string("whole.bin"));
-    QCOMPARE(rows[1].state, DownloadState::Finished);
+    QCOMPARE(rows[1].state, rules::DownloadState::Finished);
     QVERIFY(p.Downloads().CanResume(rows[0].id));
     QCOMPARE(p.Downloads().Window().Table()->item(0, 5)->text(), QStringLiteral("Ошибка: прервано"));
 
     p.Downloads().Retry(rows[0].id);
-    QTRY_VERIFY_WITH_TIMEOUT(rows[0].state != DownloadState::Running, 60000);
-    QVERIFY2(rows[0].state == DownloadState::Finished, rows[0].reason.c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(rows[0].state != rules::DownloadState::Running, 60000);
+    QVERIFY2(rows[0].state == rules::DownloadState::Finished, rows[0].reason.c_str());
     QVERIFY(ReadFile(p.Saved("big.bin")) == original);
     QVERIFY(!std::filesystem::exists(part));
     QVERIFY(ReadFile(p.Saved("whole.bin")) == Pattern(500000));

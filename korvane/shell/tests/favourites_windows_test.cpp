@@ -17,7 +17,7 @@
 #include "common/ini_file.h"
 #include "common/launcher.h"
 #include "common/user_store.h"
-#include "korvane/shell/core/favourites.h"
+#include "korvane/rules/favourites.h"
 #include "korvane/shell/favourites_menu.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/service_windows.h"
@@ -44,12 +44,12 @@ struct Program {
     shell = std::make_unique<Shell>(o);
     return shell->OpenWindow("about:blank");
   }
-  std::string Favourites() { return FavouritesFolder(folder.Path()); }
+  std::string Favourites() { return rules::FavouritesFolder(folder.Path()); }
   ~Program() { shell.reset(); }
 };
 
 void Shortcut(const std::string& path, const std::string& address, int age) {
-  QVERIFY(WriteFileAtomic(path, ShortcutFileText(address)));
+  QVERIFY(WriteFileAtomic(path, rules::ShortcutFileText(address)));
   fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
 }
 
@@ -121,7 +121,7 @@ class FavouritesWindowsTest : public QObject {
   void AddDialogWritesTheShortcutAndAsksBeforeReplacing() {
     Program p;
     MainWindow* w = p.Open();
-    InterfaceTexts texts = w->Texts();
+    rules::InterfaceTexts texts = w->Texts();
     for (int round = 0; round < 2; ++round) {
       OnNextDialog<AddFavouriteDialog>([](AddFavouriteDialog* d) {
         QCOMPARE(d->Title(), QStringLiteral("Видео пример - Korvane"));
@@ -176,7 +176,7 @@ class FavouritesWindowsTest : public QObject {
     TestFolder folder;
     IniFile ini(folder / "FINI.ini");
     SettingsWindow settings(ini, nullptr);
-    const SearchPages current = ReadSearchPages(ini);
+    const rules::SearchPages current = rules::ReadSearchPages(ini);
     settings.Fill(current);
     auto* home = settings.findChild<QLineEdit*>(QStringLiteral("HomeEdit"));
     auto* video = settings.findChild<QComboBox*>(QStringLiteral("VideoBox"));
@@ -185,7 +185,7 @@ class FavouritesWindowsTest : public QObject {
     QCOMPARE(settings.windowTitle(), QStringLiteral("Настройка"));
     home->setText(QStringLiteral(" abc "));
     audio->setEditText(QStringLiteral("http://my.mail.ru/audio"));
-    const SearchPages pages = settings.Apply(current);
+    const rules::SearchPages pages = settings.Apply(current);
     QCOMPARE(pages.home, current.home);
     QCOMPARE(pages.video, current.video);
     QCOMPARE(pages.audio, std::string("http://my.mail.ru/my/audio-top"));

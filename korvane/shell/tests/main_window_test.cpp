@@ -33,8 +33,8 @@
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/address_bar.h"
 #include "korvane/shell/analysis_host.h"
-#include "korvane/shell/core/address_aliases.h"
-#include "korvane/shell/core/shell_values.h"
+#include "korvane/rules/address_aliases.h"
+#include "korvane/rules/shell_values.h"
 #include "korvane/shell/help_page.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
@@ -257,7 +257,7 @@ class MainWindowTest : public QObject {
       const QUrl url(QString::fromLatin1(c.address));
       const QString shown = ReadableAddress(url);
       QCOMPARE(shown, QString::fromUtf8(c.shown));
-      QCOMPARE(QUrl::fromUserInput(QString::fromStdString(ToNavigationAddress(shown.toStdString())))
+      QCOMPARE(QUrl::fromUserInput(QString::fromStdString(rules::ToNavigationAddress(shown.toStdString())))
                    .toString(QUrl::FullyEncoded),
                url.toString(QUrl::FullyEncoded));
     }
@@ -590,7 +590,7 @@ class MainWindowTest : public QObject {
       seen << box->text() << box->button(QMessageBox::Ok)->text() << box->button(QMessageBox::Cancel)->text();
       box->button(QMessageBox::Cancel)->click();
     });
-    const QString outside = QString::fromStdString(ExpandLineMarks("<b>New</b> version___Install?___"));
+    const QString outside = QString::fromStdString(rules::ExpandLineMarks("<b>New</b> version___Install?___"));
     const int result = ShowMessageDialog(nullptr, outside, QStringLiteral("Korvane"), 0,
                                          {QStringLiteral("Да"), QStringLiteral("Нет")},
                                          QMessageBox::Ok | QMessageBox::Cancel);

@@ -111,7 +111,7 @@ class SingleInstanceTest : public QObject {
 
   void secondStartHandsDataDatOverWhileTheOwnerIsStillBeingBuilt() {
     TestFolder data, state, run;
-    const InstancePlaces places{ProfileLockPath(data.Path()),
+    const InstancePlaces places{rules::ProfileLockPath(data.Path()),
                                 SingleInstance::SocketPath(run.Path(), data.Path()), state.Path()};
     WriteFileAtomic(state / "data.dat", "http://first.test/\r\n");
     InstanceStart owner = StartInstance(places, 10000);
@@ -138,7 +138,7 @@ class SingleInstanceTest : public QObject {
 
   void anOwnerThatDoesNotAnswerLeavesDataDatAndTheProfileAlone() {
     TestFolder data, state, run;
-    const InstancePlaces places{ProfileLockPath(data.Path()),
+    const InstancePlaces places{rules::ProfileLockPath(data.Path()),
                                 SingleInstance::SocketPath(run.Path(), data.Path()), state.Path()};
     InstanceStart owner = StartInstance(places, 10000);
     QCOMPARE(owner.outcome, InstanceStart::OwnsProfile);
@@ -149,7 +149,7 @@ class SingleInstanceTest : public QObject {
     QVERIFY(!second.lock && !second.instance);
     QCOMPARE(*ReadWholeFile(state / "data.dat"), std::string("http://kept.test/\r\n"));
     QVERIFY(owner.lock->Held());
-    QCOMPARE(ProfileLock(places.lockPath).Result(), ProfileLock::State::Busy);
+    QCOMPARE(rules::ProfileLock(places.lockPath).Result(), rules::ProfileLock::State::Busy);
     // When the owner gets to it, the start has given up: the address waits in data.dat for the
     // next start instead of opening twice.
     std::vector<std::string> opened;
@@ -169,9 +169,9 @@ class SingleInstanceTest : public QObject {
 
   void aStartWaitingOnAnEndingOwnerTakesTheProfileOver() {
     TestFolder data, state, run;
-    const InstancePlaces places{ProfileLockPath(data.Path()),
+    const InstancePlaces places{rules::ProfileLockPath(data.Path()),
                                 SingleInstance::SocketPath(run.Path(), data.Path()), state.Path()};
-    auto ending = std::make_unique<ProfileLock>(places.lockPath);  // its socket already closed
+    auto ending = std::make_unique<rules::ProfileLock>(places.lockPath);  // its socket already closed
     QVERIFY(ending->Held());
     InstanceStart next;
     bool listening = false;

@@ -139,7 +139,7 @@ class StreamWindowTest : public QObject {
     const auto& downloads = p.shell->Downloads().Rows().Rows();
     QCOMPARE(downloads.size(), std::size_t{1});
     QCOMPARE(downloads[0].name, std::string("Clip.ts"));
-    QVERIFY(downloads[0].stream && downloads[0].state == DownloadState::Finished);
+    QVERIFY(downloads[0].stream && downloads[0].state == rules::DownloadState::Finished);
     QCOMPARE(downloads[0].segmentsTotal, std::int64_t{4});
     QCOMPARE(downloads[0].received, static_cast<std::int64_t>(fs::file_size(saved)));
     const double seconds = FfprobeSeconds(p.folder.Path(), saved);
@@ -173,23 +173,23 @@ class StreamWindowTest : public QObject {
     const auto id =
         downloads.TrackStreamSave(path, "http://cdn.test/hi/i.m3u8", "http://site.test/", [&] { ++stops; });
     downloads.StreamSaveProgress(id, 1, 4, 1000);
-    QCOMPARE(RowPercent(*downloads.Rows().Find(id)), 25);
+    QCOMPARE(rules::RowPercent(*downloads.Rows().Find(id)), 25);
     downloads.Pause(id);
     downloads.Cancel(id);
     downloads.Cancel(id);
     QCOMPARE(stops, 1);
     // The saver's late report of its stop leaves the row cancelled; a retry fetches nothing.
     downloads.StreamSaveEnded(id, false, "stopped");
-    QVERIFY(downloads.Rows().Find(id)->state == DownloadState::Cancelled);
+    QVERIFY(downloads.Rows().Find(id)->state == rules::DownloadState::Cancelled);
     downloads.Retry(id);
-    QVERIFY(downloads.Rows().Find(id)->state == DownloadState::Cancelled);
+    QVERIFY(downloads.Rows().Find(id)->state == rules::DownloadState::Cancelled);
     // A failed save says why and is not retried through the engine.
     const auto failed = downloads.TrackStreamSave(path, "http://cdn.test/hi/i.m3u8", {}, [] {});
     downloads.StreamSaveEnded(failed, false, "Поток защищён, сохранить нельзя");
-    QCOMPARE(DownloadStateText(*downloads.Rows().Find(failed)),
+    QCOMPARE(rules::DownloadStateText(*downloads.Rows().Find(failed)),
              std::string("Ошибка: Поток защищён, сохранить нельзя"));
     downloads.Retry(failed);
-    QVERIFY(downloads.Rows().Find(failed)->state == DownloadState::Failed);
+    QVERIFY(downloads.Rows().Find(failed)->state == rules::DownloadState::Failed);
   }
 };
 

@@ -80,7 +80,7 @@ class TrafficWatchTest : public QObject {
   }
 
   void engineRequestsThroughTheRequestCheck() {
-    const RequestCheckHosts hosts = ServiceRequestCheckHosts();
+    const RequestCheckHosts hosts = rules::ServiceRequestCheckHosts();
     struct Case {
       const char* method;
       const char* url;
@@ -108,10 +108,10 @@ class TrafficWatchTest : public QObject {
 
   void offLineInTheInterfaceLanguage() {
     const std::string line = WatcherOffText(WatcherOffReason::NoCapturePermission) + " (no CAP_NET_RAW)";
-    InterfaceTexts builtIn = ReadInterfaceTexts(
+    rules::InterfaceTexts builtIn = rules::ReadInterfaceTexts(
         [](const std::string&, const std::string&, const std::string& fallback) { return fallback; }, {});
     QCOMPARE(TranslatedWatcherOffLine(line, builtIn), line);
-    InterfaceTexts english = builtIn;
+    rules::InterfaceTexts english = builtIn;
     english.byTarget["snfoff"] = "Traffic watching is off";
     english.byTarget["snfprm"] = "no right to capture packets";
     QCOMPARE(TranslatedWatcherOffLine(line, english),
