@@ -33,8 +33,7 @@ void CheckTrack(const Track& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  if (auto m = ParseDashManifest(text, "https://cdn.test/v/manifest.mpd", error)) {
+  if (auto m = ParseDashManifest(text, "https://cdn.test/v/manifest.mpd")) {
     Check(!m->variants.empty());
     for (const auto& v : m->variants) {
       Check(v.address.starts_with("https://cdn.test/v/manifest.mpd#"));
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       DescribeVariant(v);
     }
   } else {
-    Check(!error.empty());
+    Check(!m.error().empty());
   }
   return 0;
 }

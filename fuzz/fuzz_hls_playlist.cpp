@@ -36,8 +36,7 @@ void CheckTrack(const Track& t) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string address = "https://cdn.test/a/b/index.m3u8?t=1";
-  std::string error;
-  if (auto m = ParseHlsPlaylist(text, address, error)) {
+  if (auto m = ParseHlsPlaylist(text, address)) {
     Check(!m->variants.empty());
     for (const auto& v : m->variants) {
       Check(Web(v.address));
@@ -46,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       DescribeVariant(v);
     }
   } else {
-    Check(!error.empty());
+    Check(!m.error().empty());
   }
-  error.clear();
-  if (auto t = ParseHlsMediaPlaylist(text, address, error)) CheckTrack(*t);
+  if (auto t = ParseHlsMediaPlaylist(text, address)) CheckTrack(*t);
   return 0;
 }

@@ -67,17 +67,16 @@ int CmdStream(int argc, char** argv) {
 
   streams::FetchContext context;
   context.http.resolve = resolve;
-  std::string error;
-  auto variants = streams::LoadStream(positional[0], context, error);
-  if (!variants) return Failure(kName, error);
+  auto variants = streams::LoadStream(positional[0], context);
+  if (!variants) return Failure(kName, variants.error());
 
   if (hasSave) {
     if (index > variants->size())
       return UsageError(kName,
                         "no variant " + save + " (the stream has " + std::to_string(variants->size()) + ")");
-    const auto result = streams::SaveVariant((*variants)[index - 1], to, context);
-    if (!result.saved) return Failure(kName, result.error);
-    std::printf("saved\t%s\t%lld\n", to.c_str(), static_cast<long long>(result.bytes));
+    const auto saved = streams::SaveVariant((*variants)[index - 1], to, context);
+    if (!saved) return Failure(kName, saved.error());
+    std::printf("saved\t%s\t%lld\n", to.c_str(), static_cast<long long>(*saved));
     return ExitDone;
   }
 

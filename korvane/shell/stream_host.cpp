@@ -118,13 +118,12 @@ void StreamHost::Offer(const std::string& address) {
   const std::string page = window_.CurrentPageAddress();
   if (!streams_.Offer(address, page)) return;
   Run([this, address, page, context = Context(page)] {
-    std::string error;
-    auto variants = streams::LoadStream(address, context, error);
+    auto variants = streams::LoadStream(address, context);
     QMetaObject::invokeMethod(
         this,
-        [this, address, page, error, variants = std::move(variants)]() mutable {
+        [this, address, page, variants = std::move(variants)]() mutable {
           if (!variants) {
-            emit StreamRead(QString::fromStdString(address), 0, QString::fromStdString(error));
+            emit StreamRead(QString::fromStdString(address), 0, QString::fromStdString(variants.error()));
             return;
           }
           Listed(address, page, std::move(*variants));
@@ -225,16 +224,13 @@ bool StreamHost::Save(const std::string& address) {
           },
           Qt::QueuedConnection);
     };
-    const streams::SaveResult result = streams::SaveVariant(variant, path, context, progress, stop.get());
+    const auto saved = streams::SaveVariant(variant, path, context, progress, stop.get());
     QMetaObject::invokeMethod(
         this,
-        [this, id, downloadRow, path, result] {
+        [this, id, downloadRow, path, ok = saved.has_value(), message = saved ? std::string() : saved.error()] {
           stops_.erase(id);
-          const std::string message = result.saved              ? std::string()
-                                      : result.protectedContent ? std::string(streams::ProtectedStreamMessage)
-                                                                : result.error;
-          shell_.Downloads().StreamSaveEnded(downloadRow, result.saved, message);
-          emit SaveEnded(id, result.saved, QString::fromStdString(path), QString::fromStdString(message));
+          shell_.Downloads().StreamSaveEnded(downloadRow, ok, message);
+          emit SaveEnded(id, ok, QString::fromStdString(path), QString::fromStdString(message));
         },
         Qt::QueuedConnection);
   });

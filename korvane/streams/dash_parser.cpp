@@ -146,7 +146,8 @@ bool AddTemplateSegments(std::size_t streamLeft, const TemplateLevels& tl, const
   if (const char* v = tl.Get("startNumber"); v && !ParseInt(v, startNumber)) startNumber = 1;
   if (const char* v = tl.Get("duration")) ParseInt(v, duration);
   if (const char* init = tl.Get("initialization"); init && !track.init) {
-    auto a = ExpandSegmentTemplate(init, rep.id, startNumber, 0, rep.bandwidth, error);
+    auto a = ExpandSegmentTemplate(init, rep.id, startNumber, 0, rep.bandwidth);
+    if (!a) error = a.error();
     Segment s;
     if (!a || !Resolve(base, *a, s.address, error)) return false;
     track.init = s;
@@ -154,7 +155,8 @@ bool AddTemplateSegments(std::size_t streamLeft, const TemplateLevels& tl, const
   }
   std::string folder;
   auto add = [&](std::int64_t number, std::int64_t time, std::int64_t d) {
-    auto a = ExpandSegmentTemplate(media, rep.id, number, time, rep.bandwidth, error);
+    auto a = ExpandSegmentTemplate(media, rep.id, number, time, rep.bandwidth);
+    if (!a) error = a.error();
     Segment s;
     if (!a || !ResolveSegment(base, folder, *a, s.address, error)) return false;
     s.seconds = static_cast<double>(d) / static_cast<double>(timescale);
@@ -303,10 +305,8 @@ std::optional<double> ParseIsoDuration(std::string_view text) {
   return total;
 }
 
-std::optional<std::string> ExpandSegmentTemplate(std::string_view pattern,
-                                                 const std::string& representationId, std::int64_t number,
-                                                 std::int64_t time, std::int64_t bandwidth,
-                                                 std::string& error) {
+Result<std::string> ExpandSegmentTemplate(std::string_view pattern, const std::string& representationId,
+                                          std::int64_t number, std::int64_t time, std::int64_t bandwidth) {
   std::string out;
   std::size_t i = 0;
   while (i < pattern.size()) {
@@ -318,8 +318,7 @@ std::optional<std::string> ExpandSegmentTemplate(std::string_view pattern,
     out += pattern.substr(i, open - i);
     const std::size_t close = pattern.find('$', open + 1);
     if (close == std::string_view::npos) {
-      error = "unclosed $ in segment template";
-      return std::nullopt;
+      return Failure("unclosed $ in segment template");
     }
     const std::string_view id = pattern.substr(open + 1, close - open - 1);
     i = close + 1;
@@ -333,15 +332,13 @@ std::optional<std::string> ExpandSegmentTemplate(std::string_view pattern,
     if (percent != std::string_view::npos) {
       std::string_view format = id.substr(percent + 1);
       if (format.size() < 2 || format.front() != '0' || format.back() != 'd') {
-        error = "bad width in segment template: " + std::string(id);
-        return std::nullopt;
+        return Failure("bad width in segment template: " + std::string(id));
       }
       format = format.substr(1, format.size() - 2);
       auto r = std::from_chars(format.data(), format.data() + format.size(), width);
       if (r.ec != std::errc() || r.ptr != format.data() + format.size() || width < 1 ||
           width > MaxTemplateWidth) {
-        error = "bad width in segment template: " + std::string(id);
-        return std::nullopt;
+        return Failure("bad width in segment template: " + std::string(id));
       }
     }
     std::int64_t value = 0;
@@ -355,8 +352,7 @@ std::optional<std::string> ExpandSegmentTemplate(std::string_view pattern,
     } else if (name == "Bandwidth") {
       value = bandwidth;
     } else {
-      error = "unknown identifier in segment template: " + std::string(id);
-      return std::nullopt;
+      return Failure("unknown identifier in segment template: " + std::string(id));
     }
     std::string digits = std::to_string(value);
     if (digits.size() < static_cast<std::size_t>(width))
@@ -366,8 +362,9 @@ std::optional<std::string> ExpandSegmentTemplate(std::string_view pattern,
   return out;
 }
 
-std::optional<Manifest> ParseDashManifest(std::string_view text, const std::string& address,
-                                          std::string& error) {
+namespace {
+
+std::optional<Manifest> ParseManifest(std::string_view text, const std::string& address, std::string& error) {
   if (text.size() > MaxManifestBytes) {
     error = "manifest larger than 8 MiB";
     return std::nullopt;
@@ -511,6 +508,15 @@ std::optional<Manifest> ParseDashManifest(std::string_view text, const std::stri
     return std::nullopt;
   }
   return m;
+}
+
+}  // namespace
+
+Result<Manifest> ParseDashManifest(std::string_view text, const std::string& address) {
+  std::string error;
+  auto manifest = ParseManifest(text, address, error);
+  if (!manifest) return Failure(error);
+  return std::move(*manifest);
 }
 
 }  // namespace korvane::streams

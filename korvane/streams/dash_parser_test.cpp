@@ -14,10 +14,9 @@ std::string Mpd(const std::string& periodBody,
 }
 
 Manifest Parse(const std::string& text) {
-  std::string error;
-  auto m = ParseDashManifest(text, kAddress, error);
-  EXPECT_TRUE(m) << error;
-  return m.value_or(Manifest{});
+  auto m = ParseDashManifest(text, kAddress);
+  EXPECT_TRUE(m) << m.error();
+  return m ? *m : Manifest{};
 }
 
 TEST(DashParser, TemplateIdentifiersAndWidths) {
@@ -39,10 +38,9 @@ TEST(DashParser, TemplateIdentifiersAndWidths) {
       {"seg-$Number", nullptr},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto out = ExpandSegmentTemplate(c.pattern, "v1", 42, 84000, 800000, error);
+    auto out = ExpandSegmentTemplate(c.pattern, "v1", 42, 84000, 800000);
     if (c.expanded)
-      EXPECT_EQ(out.value_or("<refused: " + error + ">"), c.expanded) << c.pattern;
+      EXPECT_EQ(out ? *out : "<refused: " + out.error() + ">", c.expanded) << c.pattern;
     else
       EXPECT_FALSE(out) << c.pattern << " gave " << *out;
   }
@@ -207,9 +205,9 @@ TEST(DashParser, RefusesHostileManifests) {
       {"millions over many Representations", Mpd(manyReps, "mediaPresentationDuration=\"PT99999S\"")},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseDashManifest(c.text, kAddress, error)) << c.name;
-    EXPECT_FALSE(error.empty()) << c.name;
+    const auto m = ParseDashManifest(c.text, kAddress);
+    ASSERT_FALSE(m) << c.name;
+    EXPECT_FALSE(m.error().empty()) << c.name;
   }
 }
 
@@ -246,12 +244,11 @@ TEST(DashParser, TemplateAddressesResolveLikeAnyOther) {
       {"https://other.test/$Number$.m4s", "https://other.test/1.m4s"},
   };
   for (const auto& c : cases) {
-    std::string error;
     auto m =
         ParseDashManifest(Mpd(std::string("<AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate media=\"") +
                               c.media + "\" duration=\"5\"/><Representation id=\"v\"/></AdaptationSet>"),
-                          kAddress + "?token=9", error);
-    ASSERT_TRUE(m) << c.media << ": " << error;
+                          kAddress + "?token=9");
+    ASSERT_TRUE(m) << c.media << ": " << m.error();
     EXPECT_EQ(m->variants[0].main.segments[0].address, c.first) << c.media;
   }
 }

@@ -303,17 +303,18 @@ std::optional<Manifest> ParseMaster(const std::vector<std::string_view>& lines, 
 
 }  // namespace
 
-std::optional<Manifest> ParseHlsPlaylist(std::string_view text, const std::string& address,
-                                         std::string& error) {
-  if (text.size() > MaxManifestBytes) {
-    error = "playlist larger than 8 MiB";
-    return std::nullopt;
-  }
+Result<Manifest> ParseHlsPlaylist(std::string_view text, const std::string& address) {
+  if (text.size() > MaxManifestBytes) return Failure("playlist larger than 8 MiB");
   const auto lines = Lines(text);
-  if (!CheckHeader(lines, error)) return std::nullopt;
-  if (IsMaster(lines)) return ParseMaster(lines, address, error);
+  std::string error;
+  if (!CheckHeader(lines, error)) return Failure(error);
+  if (IsMaster(lines)) {
+    auto master = ParseMaster(lines, address, error);
+    if (!master) return Failure(error);
+    return std::move(*master);
+  }
   auto track = ParseMedia(lines, address, error);
-  if (!track) return std::nullopt;
+  if (!track) return Failure(error);
   Manifest m;
   Variant v;
   v.address = address;
@@ -322,15 +323,14 @@ std::optional<Manifest> ParseHlsPlaylist(std::string_view text, const std::strin
   return m;
 }
 
-std::optional<Track> ParseHlsMediaPlaylist(std::string_view text, const std::string& address,
-                                           std::string& error) {
-  if (text.size() > MaxManifestBytes) {
-    error = "playlist larger than 8 MiB";
-    return std::nullopt;
-  }
+Result<Track> ParseHlsMediaPlaylist(std::string_view text, const std::string& address) {
+  if (text.size() > MaxManifestBytes) return Failure("playlist larger than 8 MiB");
   const auto lines = Lines(text);
-  if (!CheckHeader(lines, error)) return std::nullopt;
-  return ParseMedia(lines, address, error);
+  std::string error;
+  if (!CheckHeader(lines, error)) return Failure(error);
+  auto track = ParseMedia(lines, address, error);
+  if (!track) return Failure(error);
+  return std::move(*track);
 }
 
 }  // namespace korvane::streams

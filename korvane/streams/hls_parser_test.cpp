@@ -10,10 +10,9 @@ namespace {
 const std::string kBase = "http://cdn.test/a/b/index.m3u8?token=1";
 
 Track Media(const std::string& text) {
-  std::string error;
-  auto t = ParseHlsMediaPlaylist(text, kBase, error);
-  EXPECT_TRUE(t) << error;
-  return t.value_or(Track{});
+  auto t = ParseHlsMediaPlaylist(text, kBase);
+  EXPECT_TRUE(t) << t.error();
+  return t ? *t : Track{};
 }
 
 TEST(HlsParser, ResolvesSegmentAddressesAgainstThePlaylist) {
@@ -69,7 +68,6 @@ TEST(HlsParser, KeysAndTheirIvs) {
 }
 
 TEST(HlsParser, MasterJoinsTheDefaultAudioRendition) {
-  std::string error;
   auto m = ParseHlsPlaylist(
       "#EXTM3U\n"
       "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"English\",LANGUAGE=\"en\",URI=\"audio/en.m3u8\"\n"
@@ -80,8 +78,8 @@ TEST(HlsParser, MasterJoinsTheDefaultAudioRendition) {
       "v720/index.m3u8\n"
       "#EXT-X-STREAM-INF:BANDWIDTH=128000,CODECS=\"mp4a.40.2\"\naudio-only.m3u8\n"
       "#EXT-X-STREAM-INF:PROGRAM-ID=1\nbare.m3u8\n",
-      kBase, error);
-  ASSERT_TRUE(m) << error;
+      kBase);
+  ASSERT_TRUE(m) << m.error();
   ASSERT_TRUE(m->master);
   ASSERT_EQ(m->variants.size(), 3u);
   const Variant& v = m->variants[0];
@@ -129,11 +127,11 @@ TEST(HlsParser, RefusesHostilePlaylists) {
       {"too many variants", variants, false},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const bool parsed = c.asMedia ? ParseHlsMediaPlaylist(c.text, kBase, error).has_value()
-                                  : ParseHlsPlaylist(c.text, kBase, error).has_value();
+    const auto media = ParseHlsMediaPlaylist(c.text, kBase);
+    const auto any = ParseHlsPlaylist(c.text, kBase);
+    const bool parsed = c.asMedia ? media.has_value() : any.has_value();
     EXPECT_FALSE(parsed) << c.name;
-    EXPECT_FALSE(error.empty()) << c.name;
+    if (!parsed) EXPECT_FALSE((c.asMedia ? media.error() : any.error()).empty()) << c.name;
   }
 }
 
@@ -144,9 +142,8 @@ TEST(HlsParser, NumbersNearThe64BitLimit) {
       "#EXTM3U\n#EXV\n#EXT-TM3U\n#EXVM3U\n#EXV\n#EXT-TM3U\n#EXV\n"
       "#EXT-X-BYTERANGE:000006000060001065326675@000\n#EXT-X-ENDLIST\n:\n"
       "#EXT-X-BYTERANGE:000006000060001065326675@000\n#EXT-X-ENDLIST\n:";
-  std::string error;
-  auto m = ParseHlsPlaylist(rangesPastTheLimit, kBase, error);
-  ASSERT_TRUE(m) << error;
+  auto m = ParseHlsPlaylist(rangesPastTheLimit, kBase);
+  ASSERT_TRUE(m) << m.error();
   ASSERT_EQ(m->variants.size(), 1u);
   EXPECT_EQ(m->variants[0].main.segments.size(), 2u);
   EXPECT_EQ(m->variants[0].main.ExactBytes(), std::nullopt);

@@ -31,17 +31,13 @@ LoadedRemux LoadRemux() {
 
 }  // namespace
 
-bool RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile, const std::string& target,
-                     std::string& error) {
+Result<void> RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile,
+                             const std::string& target) {
   static const LoadedRemux remux = LoadRemux();
-  if (!remux.entry) {
-    error = remux.error;
-    return false;
-  }
+  if (!remux.entry) return Failure(remux.error);
   char message[512] = {};
-  if (remux.entry(videoFile.c_str(), audioFile.c_str(), target.c_str(), message, sizeof message)) return true;
-  error = message;
-  return false;
+  if (remux.entry(videoFile.c_str(), audioFile.c_str(), target.c_str(), message, sizeof message)) return {};
+  return Failure(message);
 }
 
 }  // namespace korvane::streams

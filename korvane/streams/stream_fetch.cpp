@@ -50,32 +50,19 @@ void ApplyStreamRequest(CurlHandle& handle, const std::string& address, const Fe
   curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
 }
 
-std::optional<FetchedManifest> FetchManifest(const std::string& address, const FetchContext& context,
-                                             std::string& error) {
+Result<FetchedManifest> FetchManifest(const std::string& address, const FetchContext& context) {
   CurlHandle handle(context.http);
-  if (!handle.ok()) {
-    error = "libcurl could not start";
-    return std::nullopt;
-  }
+  if (!handle.ok()) return Failure("libcurl could not start");
   Body body;
   ApplyStreamRequest(handle, address, context);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
   const CURLcode rc = curl_easy_perform(handle.get());
-  if (body.tooLarge) {
-    error = "manifest larger than 8 MiB: " + address;
-    return std::nullopt;
-  }
-  if (rc != CURLE_OK) {
-    error = std::string(curl_easy_strerror(rc)) + ": " + address;
-    return std::nullopt;
-  }
+  if (body.tooLarge) return Failure("manifest larger than 8 MiB: " + address);
+  if (rc != CURLE_OK) return Failure(std::string(curl_easy_strerror(rc)) + ": " + address);
   long status = 0;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) {
-    error = "HTTP " + std::to_string(status) + ": " + address;
-    return std::nullopt;
-  }
+  if (status != 200) return Failure("HTTP " + std::to_string(status) + ": " + address);
   FetchedManifest out;
   out.body = std::move(body.text);
   char* final = nullptr;
@@ -87,32 +74,35 @@ std::optional<FetchedManifest> FetchManifest(const std::string& address, const F
   return out;
 }
 
-std::optional<std::vector<Variant>> LoadStream(const std::string& address, const FetchContext& context,
-                                               std::string& error) {
-  auto fetched = FetchManifest(address, context, error);
-  if (!fetched) return std::nullopt;
-  std::optional<Manifest> manifest;
-  if (LooksLikeHls(fetched->body)) {
-    manifest = ParseHlsPlaylist(fetched->body, fetched->finalAddress, error);
-  } else {
-    manifest = ParseDashManifest(fetched->body, fetched->finalAddress, error);
+Result<std::vector<Variant>> LoadStream(const std::string& address, const FetchContext& context) {
+  auto fetched = FetchManifest(address, context);
+  if (!fetched) return Failure(fetched.error());
+  const bool hls = LooksLikeHls(fetched->body);
+  Result<Manifest> manifest = hls ? ParseHlsPlaylist(fetched->body, fetched->finalAddress)
+                                  : ParseDashManifest(fetched->body, fetched->finalAddress);
+  if (!manifest) return Failure(manifest.error());
+  if (!hls) {
     // The variants' addresses name the page's address, not where a redirect led.
-    if (manifest) {
-      const std::string page(TextBeforeOr(address, "#", address));
-      for (auto& v : manifest->variants) v.address = page + "#" + std::string(TextAfter(v.address, "#"));
-    }
+    const std::string page(TextBeforeOr(address, "#", address));
+    for (auto& v : manifest->variants) v.address = page + "#" + std::string(TextAfter(v.address, "#"));
   }
-  if (!manifest) return std::nullopt;
   if (manifest->master) {
     // Renditions are often shared by several variants: fetch each playlist once.
     std::map<std::string, Track> tracks;
     std::size_t streamSegments = 0;
+    std::string error;
     auto track = [&](const std::string& playlist) -> const Track* {
       if (auto it = tracks.find(playlist); it != tracks.end()) return &it->second;
-      auto media = FetchManifest(playlist, context, error);
-      if (!media) return nullptr;
-      auto parsed = ParseHlsMediaPlaylist(media->body, media->finalAddress, error);
-      if (!parsed) return nullptr;
+      auto media = FetchManifest(playlist, context);
+      if (!media) {
+        error = media.error();
+        return nullptr;
+      }
+      auto parsed = ParseHlsMediaPlaylist(media->body, media->finalAddress);
+      if (!parsed) {
+        error = parsed.error();
+        return nullptr;
+      }
       streamSegments += parsed->segments.size();
       if (streamSegments > MaxStreamSegments) {
         error = "the stream names more than " + std::to_string(MaxStreamSegments) + " segments";
@@ -122,11 +112,11 @@ std::optional<std::vector<Variant>> LoadStream(const std::string& address, const
     };
     for (auto& v : manifest->variants) {
       const Track* main = track(v.address);
-      if (!main) return std::nullopt;
+      if (!main) return Failure(error);
       v.main = *main;
       if (!v.audioAddress.empty() && v.audioAddress != v.address) {
         const Track* audio = track(v.audioAddress);
-        if (!audio) return std::nullopt;
+        if (!audio) return Failure(error);
         v.audio = *audio;
       }
     }

@@ -2,10 +2,10 @@
 // Fetching a stream's manifests the way the page's player does: its user agent, the page as
 // referrer, the cookies of each request's host.
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "korvane/streams/manifest.h"
 #include "korvane/transfer/http_client.h"
 
@@ -29,13 +29,11 @@ struct FetchedManifest {
   std::string contentType;
 };
 
-// A 200 answer of at most MaxManifestBytes; nothing, with the reason, otherwise.
-std::optional<FetchedManifest> FetchManifest(const std::string& address, const FetchContext& context,
-                                             std::string& error);
+// A 200 answer of at most MaxManifestBytes; a failure, with the reason, otherwise.
+Result<FetchedManifest> FetchManifest(const std::string& address, const FetchContext& context);
 
 // The manifest at `address` parsed, every HLS variant's media playlists (and its joined audio
 // rendition's) fetched, the variants in listing order.
-std::optional<std::vector<Variant>> LoadStream(const std::string& address, const FetchContext& context,
-                                               std::string& error);
+Result<std::vector<Variant>> LoadStream(const std::string& address, const FetchContext& context);
 
 }  // namespace korvane::streams

@@ -235,10 +235,9 @@ class TrackFetcher {
   std::optional<std::string> Decrypt(const std::string& data, const Segment& s, std::string& reason) {
     auto key = keys_.find(s.keyAddress);
     if (key == keys_.end()) {
-      std::string error;
-      auto fetched = FetchManifest(s.keyAddress, context_, error);
+      auto fetched = FetchManifest(s.keyAddress, context_);
       if (!fetched || fetched->body.size() != 16) {
-        reason = fetched ? "key is not 16 bytes" : "key " + error;
+        reason = fetched ? "key is not 16 bytes" : "key " + fetched.error();
         return std::nullopt;
       }
       std::array<unsigned char, 16> k{};
@@ -300,65 +299,50 @@ std::string SavedExtension(const Variant& v) {
   return v.audio || v.main.fragmentedMp4 || v.kind == StreamKind::Dash ? "mp4" : "ts";
 }
 
-SaveResult SaveVariant(const Variant& variant, const std::string& target, const FetchContext& context,
-                       const SaveProgressCallback& callback, const std::atomic<bool>* stop) {
-  SaveResult result;
-  if (variant.main.protectedContent || (variant.audio && variant.audio->protectedContent)) {
-    result.protectedContent = true;
-    result.error = ProtectedStreamMessage;
-    return result;
-  }
-  if (variant.main.live || (variant.audio && variant.audio->live)) {
-    result.live = true;
-    result.error = "a live stream is not saved";
-    return result;
-  }
+Result<std::int64_t> SaveVariant(const Variant& variant, const std::string& target, const FetchContext& context,
+                                 const SaveProgressCallback& callback, const std::atomic<bool>* stop) {
+  if (variant.main.protectedContent || (variant.audio && variant.audio->protectedContent))
+    return Failure(std::string(ProtectedStreamMessage));
+  if (variant.main.live || (variant.audio && variant.audio->live)) return Failure("a live stream is not saved");
   if (variant.main.segments.empty()) {
-    result.error = "the variant has no segments";
-    return result;
+    return Failure("the variant has no segments");
   }
   std::error_code ec;
   if (fs::exists(target, ec)) {
-    result.error = "file exists: " + target;
-    return result;
+    return Failure("file exists: " + target);
   }
   SaveProgress progress;
   progress.segmentsTotal = ItemCount(variant.main) + (variant.audio ? ItemCount(*variant.audio) : 0);
   PartFile part(target + ".part");
   if (!part.ok()) {
-    result.error = "cannot create " + part.path() + ": " + std::strerror(errno);
-    return result;
+    return Failure("cannot create " + part.path() + ": " + std::strerror(errno));
   }
+  std::string error;
   if (!variant.audio) {
-    if (!TrackFetcher(variant.main, part.fd(), context, progress, callback, stop).Run(result.error))
-      return result;
+    if (!TrackFetcher(variant.main, part.fd(), context, progress, callback, stop).Run(error)) return Failure(error);
   } else {
     PartFile video(target + ".video.part"), audio(target + ".audio.part");
     if (!video.ok() || !audio.ok()) {
-      result.error = "cannot create a temporary file beside " + target + ": " + std::strerror(errno);
-      return result;
+      return Failure("cannot create a temporary file beside " + target + ": " + std::strerror(errno));
     }
-    if (!TrackFetcher(variant.main, video.fd(), context, progress, callback, stop).Run(result.error) ||
-        !TrackFetcher(*variant.audio, audio.fd(), context, progress, callback, stop).Run(result.error))
-      return result;
+    if (!TrackFetcher(variant.main, video.fd(), context, progress, callback, stop).Run(error) ||
+        !TrackFetcher(*variant.audio, audio.fd(), context, progress, callback, stop).Run(error))
+      return Failure(error);
     if (!video.Close() || !audio.Close()) {
-      result.error = "cannot write a temporary file beside " + target;
-      return result;
+      return Failure("cannot write a temporary file beside " + target);
     }
-    if (!RemuxAudioVideo(video.path(), audio.path(), part.path(), result.error)) return result;
+    if (auto remuxed = RemuxAudioVideo(video.path(), audio.path(), part.path()); !remuxed) {
+      return Failure(remuxed.error());
+    }
   }
   if (!part.Close()) {
-    result.error = "cannot write " + part.path() + ": " + std::strerror(errno);
-    return result;
+    return Failure("cannot write " + part.path() + ": " + std::strerror(errno));
   }
   // link() refuses an existing name, so a file that appeared meanwhile is never replaced.
   if (::link(part.path().c_str(), target.c_str()) != 0) {
-    result.error = "cannot create " + target + ": " + std::strerror(errno);
-    return result;
+    return Failure("cannot create " + target + ": " + std::strerror(errno));
   }
-  result.bytes = static_cast<std::int64_t>(fs::file_size(target, ec));
-  result.saved = true;
-  return result;
+  return static_cast<std::int64_t>(fs::file_size(target, ec));
 }
 
 }  // namespace korvane::streams

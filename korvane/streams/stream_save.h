@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "common/result.h"
 #include "korvane/streams/manifest.h"
 #include "korvane/streams/stream_fetch.h"
 
@@ -24,28 +25,22 @@ struct SaveProgress {
 // Called on the saving thread after every segment; the window side posts it to its own thread.
 using SaveProgressCallback = std::function<void(const SaveProgress&)>;
 
-struct SaveResult {
-  bool saved = false;
-  bool protectedContent = false;
-  bool live = false;
-  std::int64_t bytes = 0;
-  std::string error;
-};
-
 // "ts" for MPEG-TS joined as it is, "mp4" for fragmented MP4 and for remuxed audio + video.
 std::string SavedExtension(const Variant& variant);
 
-// Writes `target` (refusing one that exists) through a temporary name beside it. `stop`, when
-// given and set, ends the work with nothing left behind.
-SaveResult SaveVariant(const Variant& variant, const std::string& target, const FetchContext& context,
-                       const SaveProgressCallback& progress = {}, const std::atomic<bool>* stop = nullptr);
+// Writes `target` (refusing one that exists) through a temporary name beside it; the bytes
+// written, or why not. `stop`, when given and set, ends the work with nothing left behind
+// (the failure says "stopped").
+Result<std::int64_t> SaveVariant(const Variant& variant, const std::string& target, const FetchContext& context,
+                                 const SaveProgressCallback& progress = {},
+                                 const std::atomic<bool>* stop = nullptr);
 
 // AES-128-CBC with PKCS#7 padding; nothing when the data or its padding is malformed.
 std::optional<std::string> DecryptAes128(std::string_view data, const std::array<unsigned char, 16>& key,
                                          const std::array<unsigned char, 16>& iv);
 
 // Video from one file and audio from another into one MP4, packets copied as they are.
-bool RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile, const std::string& target,
-                     std::string& error);
+Result<void> RemuxAudioVideo(const std::string& videoFile, const std::string& audioFile,
+                             const std::string& target);
 
 }  // namespace korvane::streams

@@ -31,9 +31,8 @@ class StreamSaveTest : public ::testing::Test {
              fs::copy_options::recursive);
   }
   Variant Load(const std::string& path, const FetchContext& context = {}) {
-    std::string error;
-    auto variants = LoadStream(server.Url(path), context, error);
-    EXPECT_TRUE(variants) << error;
+    auto variants = LoadStream(server.Url(path), context);
+    EXPECT_TRUE(variants) << (variants ? "" : variants.error());
     return variants && !variants->empty() ? variants->front() : Variant{};
   }
   std::vector<std::string> Leftovers() const {
@@ -54,36 +53,35 @@ class StreamSaveTest : public ::testing::Test {
 };
 
 TEST_F(StreamSaveTest, EveryRequestCarriesThePagesFieldsAndProgressCountsUp) {
-  std::string error;
-  EXPECT_FALSE(LoadStream(server.Url("/hls_aes/index.m3u8"), {}, error));
-  EXPECT_NE(error.find("403"), std::string::npos) << error;
+  const auto refused = LoadStream(server.Url("/hls_aes/index.m3u8"), {});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("403"), std::string::npos) << refused.error();
 
   const Variant v = Load("/hls_aes/index.m3u8", page);  // the key is fetched the same way
   std::vector<SaveProgress> seen;
-  const SaveResult r =
-      SaveVariant(v, dir / "aes.ts", page, [&](const SaveProgress& p) { seen.push_back(p); });
-  ASSERT_TRUE(r.saved) << r.error;
+  const auto r = SaveVariant(v, dir / "aes.ts", page, [&](const SaveProgress& p) { seen.push_back(p); });
+  ASSERT_TRUE(r) << r.error();
   ASSERT_EQ(seen.size(), 4u);
   for (std::size_t k = 0; k < seen.size(); ++k) {
     EXPECT_EQ(seen[k].segmentsDone, k + 1);
     EXPECT_EQ(seen[k].segmentsTotal, 4u);
   }
-  EXPECT_EQ(seen.back().bytes, r.bytes);
-  EXPECT_EQ(FileSizeOrDefault(dir / "aes.ts", -1), r.bytes);
+  EXPECT_EQ(seen.back().bytes, *r);
+  EXPECT_EQ(FileSizeOrDefault(dir / "aes.ts", -1), *r);
 }
 
 TEST_F(StreamSaveTest, StoppedOrFailedSaveLeavesNothing) {
   const Variant dash = Load("/dash_timeline/manifest.mpd", page);
   ASSERT_TRUE(dash.audio);
   std::atomic<bool> stop{false};
-  SaveResult r = SaveVariant(
+  Result<std::int64_t> r = SaveVariant(
       dash, dir / "dash.mp4", page,
       [&](const SaveProgress& p) {
         if (p.segmentsDone == 7) stop = true;  // inside the audio track, after the video's
       },
       &stop);
-  EXPECT_FALSE(r.saved);
-  EXPECT_EQ(r.error, "stopped");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "stopped");
   EXPECT_TRUE(Leftovers().empty());
 
   // A stop asked as the last segment is written still stops: segments that arrive together
@@ -95,16 +93,16 @@ TEST_F(StreamSaveTest, StoppedOrFailedSaveLeavesNothing) {
         if (p.segmentsDone == p.segmentsTotal) stop = true;
       },
       &stop);
-  EXPECT_FALSE(r.saved);
-  EXPECT_EQ(r.error, "stopped");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "stopped");
   EXPECT_TRUE(Leftovers().empty());
 
   // A key that does not decrypt is not retried and fails the save.
   server.WriteFile("hls_aes/key.bin", "fedcba9876543210");
   const Variant aes = Load("/hls_aes/index.m3u8", page);
   r = SaveVariant(aes, dir / "aes.ts", page);
-  EXPECT_FALSE(r.saved);
-  EXPECT_NE(r.error.find("key"), std::string::npos) << r.error;
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("key"), std::string::npos) << r.error();
   EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -175,13 +173,13 @@ TEST(StreamSave, BrokenSegmentIsRewrittenFromItsStart) {
   v.main.segments.push_back(whole);
   TestFolder dir;
   std::int64_t inFileBeforeTheEnd = 0;
-  const SaveResult r = SaveVariant(v, dir / "big.ts", FetchContext{}, [&](const SaveProgress& p) {
+  const auto r = SaveVariant(v, dir / "big.ts", FetchContext{}, [&](const SaveProgress& p) {
     if (p.segmentsDone == 0) inFileBeforeTheEnd = std::max(inFileBeforeTheEnd, p.bytes);
   });
-  ASSERT_TRUE(r.saved) << r.error;
+  ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(server.Answers(), 2);
   EXPECT_GT(inFileBeforeTheEnd, 0);  // written as it came, not held whole
-  EXPECT_EQ(r.bytes, static_cast<std::int64_t>(body.size()));
+  EXPECT_EQ(*r, static_cast<std::int64_t>(body.size()));
   const auto saved = ReadWholeFile(dir / "big.ts");
   ASSERT_TRUE(saved);
   EXPECT_TRUE(*saved == body);

@@ -18,23 +18,19 @@ PcapSource::PcapSource(pcap_t* pcap) : pcap_(pcap), linkType_(pcap_datalink(pcap
 
 PcapSource::~PcapSource() { pcap_close(pcap_); }
 
-std::unique_ptr<PcapSource> PcapSource::OpenFile(const std::string& path, std::string& error) {
+Result<std::unique_ptr<PcapSource>> PcapSource::OpenFile(const std::string& path) {
   char errbuf[PCAP_ERRBUF_SIZE] = {};
   pcap_t* p = pcap_open_offline(path.c_str(), errbuf);
-  if (!p) {
-    error = errbuf;
-    return nullptr;
-  }
+  if (!p) return Failure(errbuf);
   return std::unique_ptr<PcapSource>(new PcapSource(p));
 }
 
-std::unique_ptr<PcapSource> PcapSource::OpenStream(std::FILE* stream, std::string& error) {
+Result<std::unique_ptr<PcapSource>> PcapSource::OpenStream(std::FILE* stream) {
   char errbuf[PCAP_ERRBUF_SIZE] = {};
   pcap_t* p = pcap_fopen_offline(stream, errbuf);
   if (!p) {
     std::fclose(stream);
-    error = errbuf;
-    return nullptr;
+    return Failure(errbuf);
   }
   return std::unique_ptr<PcapSource>(new PcapSource(p));
 }
@@ -140,12 +136,17 @@ std::unique_ptr<SnifferSource> SnifferSource::Start(const std::string& helperPat
     close(err[0]);
     return nullptr;
   }
-  std::string error;
   std::unique_ptr<PcapSource> stream;
-  if (std::FILE* f = fdopen(out[0], "rb"))
-    stream = PcapSource::OpenStream(f, error);
-  else
+  std::string error;
+  if (std::FILE* f = fdopen(out[0], "rb")) {
+    auto opened = PcapSource::OpenStream(f);
+    if (opened)
+      stream = std::move(*opened);
+    else
+      error = opened.error();
+  } else {
     close(out[0]);
+  }
   if (!stream) {
     // The helper ended before its stream began: its exit code and message say why.
     kill(pid, SIGTERM);

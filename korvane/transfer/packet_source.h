@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "common/result.h"
 #include "common/ui_thread.h"
 
 typedef struct pcap pcap_t;
@@ -34,11 +35,11 @@ class PacketSource {
 // A pcap or pcapng file or stream read through libpcap.
 class PcapSource : public PacketSource {
  public:
-  // Nothing, and the reason in `error`, when the file cannot be read as a capture.
-  static std::unique_ptr<PcapSource> OpenFile(const std::string& path, std::string& error);
+  // A failure, with the reason, when the file cannot be read as a capture.
+  static Result<std::unique_ptr<PcapSource>> OpenFile(const std::string& path);
   // Takes the stream over (it is closed with the source). Blocks until the stream's file header
   // has arrived.
-  static std::unique_ptr<PcapSource> OpenStream(std::FILE* stream, std::string& error);
+  static Result<std::unique_ptr<PcapSource>> OpenStream(std::FILE* stream);
   ~PcapSource() override;
 
   PacketRead Next(std::span<const unsigned char>& ip) override;
