@@ -169,32 +169,24 @@ DirectoryMonitor::~DirectoryMonitor() {
   if (stopping_) CompleteStop();
 }
 
-void DirectoryMonitor::SetActive(bool on) {
-  if (on)
-    Start();
-  else
-    Stop();
-}
-
-void DirectoryMonitor::SetPath(const std::string& folder) {
+Result<void> DirectoryMonitor::SetPath(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   if (path != "/") path += '/';
   path_ = path;
-  if (active_) {
-    Stop();
-    Start();
-  }
+  if (!active_) return {};
+  Stop();
+  return Start();
 }
 
-void DirectoryMonitor::Start() {
-  if (active_) return;
+Result<void> DirectoryMonitor::Start() {
+  if (active_) return {};
   if (stopping_) CompleteStop();
   const std::uint32_t mask = KernelMask(Filters, WatchSubtree);
-  if (mask == 0) return;
-  if (path_.empty()) throw DirectoryMonitorError("no folder to watch");
+  if (mask == 0) return {};
+  if (path_.empty()) return Failure("no folder to watch");
 
   auto s = std::make_shared<Session>();
   s->root = path_;
@@ -204,9 +196,9 @@ void DirectoryMonitor::Start() {
   s->readBytes = std::max<std::size_t>(ReadBufferBytes, sizeof(inotify_event) + NAME_MAX + 1);
   s->kernelMask = mask | IN_ONLYDIR | IN_DONT_FOLLOW;
   s->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (s->inotifyFd < 0) throw DirectoryMonitorError(WatchErrorText(errno, path_));
+  if (s->inotifyFd < 0) return Failure(WatchErrorText(errno, path_));
   s->stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (s->stopFd < 0) throw DirectoryMonitorError(WatchErrorText(errno, path_));
+  if (s->stopFd < 0) return Failure(WatchErrorText(errno, path_));
 
   // The folders already there are watched without being reported.
   std::vector<std::string> todo{""};
@@ -219,7 +211,7 @@ void DirectoryMonitor::Start() {
       const int error = errno;
       // A subfolder that vanished or may not be read is simply not part of the tree.
       if (!rel.empty() && (error == ENOENT || error == EACCES || error == ENOTDIR)) continue;
-      throw DirectoryMonitorError(WatchErrorText(error, full));
+      return Failure(WatchErrorText(error, full));
     }
     s->folders[wd] = rel;
     if (!s->subtree) break;
@@ -231,6 +223,7 @@ void DirectoryMonitor::Start() {
   s->worker = std::thread(&DirectoryMonitor::WorkerLoop, s, &ui_);
   session_ = std::move(s);
   active_ = true;
+  return {};
 }
 
 void DirectoryMonitor::WorkerLoop(std::shared_ptr<Session> s, UiThread* ui) {

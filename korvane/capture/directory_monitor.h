@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
 #include "common/ui_thread.h"
 
 namespace korvane::capture {
@@ -34,12 +34,6 @@ inline constexpr WatchFilters kDefaultWatchFilters =
 // "nfFILE_NAME" .. "nfSECURITY" (the names the settings and the command line use) -> the filter.
 std::optional<WatchFilter> WatchFilterNamed(std::string_view name);
 
-// Watching could not start (or a folder of the subtree could not be watched); what() carries
-// the system's text.
-struct DirectoryMonitorError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // True when a batch of raw inotify records holds a "moved from" whose "moved to" (same cookie)
 // has not come yet: the rename's second half may be in the next read.
 bool EndsAwaitingRenamePartner(const char* data, std::size_t size);
@@ -59,16 +53,17 @@ class DirectoryMonitor {
   ~DirectoryMonitor();
 
   bool Active() const { return active_; }
-  // Starts (throws DirectoryMonitorError, staying inactive) or stops. Starting with no filter
-  // selected does nothing. Stopping delivers a batch the worker has already read; asked inside
-  // a handler, it delivers nothing more (not even the rest of that batch) and completes after
-  // the handler returns.
-  void SetActive(bool on);
+  // Starts watching; on failure (the system's text: no folder, or one of the subtree that
+  // cannot be watched) it stays inactive. Starting with no filter selected does nothing.
+  Result<void> Start();
+  // Stopping delivers a batch the worker has already read; asked inside a handler, it delivers
+  // nothing more (not even the rest of that batch) and completes after the handler returns.
+  void Stop();
 
   // The watched folder with one trailing "/", or empty.
   const std::string& Path() const { return path_; }
-  // A folder that does not exist is ignored. An active monitor restarts (and may throw).
-  void SetPath(const std::string& folder);
+  // A folder that does not exist is ignored. An active monitor restarts, and may fail to.
+  Result<void> SetPath(const std::string& folder);
 
   bool WatchSubtree = false;
   WatchFilters Filters = kDefaultWatchFilters;
@@ -84,8 +79,6 @@ class DirectoryMonitor {
   struct Session;  // one start-to-stop run: descriptors, worker, the watched folders
 
  private:
-  void Start();
-  void Stop();
   void CompleteStop();
   static void WorkerLoop(std::shared_ptr<Session> session, UiThread* ui);
   void Deliver(const std::shared_ptr<Session>& session);

@@ -44,7 +44,7 @@ class Monitor : public ::testing::Test {
     ASSERT_FALSE(dir.Path().empty());
     root = dir / "watched/";
     fs::create_directory(root);
-    monitor.SetPath(root);
+    ASSERT_TRUE(monitor.SetPath(root));
     monitor.OnCreated = [this](DirectoryMonitor&, const std::string& n) { events.push_back("created " + n); };
     monitor.OnDeleted = [this](DirectoryMonitor&, const std::string& n) { events.push_back("deleted " + n); };
     monitor.OnModified = [this](DirectoryMonitor&, const std::string& n) {
@@ -54,7 +54,7 @@ class Monitor : public ::testing::Test {
       events.push_back("renamed " + a + " " + b);
     };
   }
-  void TearDown() override { monitor.SetActive(false); }
+  void TearDown() override { monitor.Stop(); }
 
   void Write(const std::string& rel, const std::string& content) {
     ASSERT_TRUE(WriteFileAtomic(root + rel, content));
@@ -71,16 +71,16 @@ class Monitor : public ::testing::Test {
 };
 
 TEST_F(Monitor, PathKeepsOneTrailingSlashAndIgnoresAMissingFolder) {
-  monitor.SetPath(dir / "watched//");
+  ASSERT_TRUE(monitor.SetPath(dir / "watched//"));
   EXPECT_EQ(monitor.Path(), root);
-  monitor.SetPath(dir / "missing");
+  ASSERT_TRUE(monitor.SetPath(dir / "missing"));
   EXPECT_EQ(monitor.Path(), root);
 }
 
 TEST_F(Monitor, ARenameIsOneEventWithBothNames) {
   Write("old.flv", "x");
   monitor.Filters = WatchFileName;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   ASSERT_TRUE(monitor.Active());
   fs::rename(root + "old.flv", root + "new.flv");
   ASSERT_TRUE(WaitFor(1));
@@ -93,7 +93,7 @@ TEST_F(Monitor, ARenameSplitAcrossTwoReadsIsStillOneRename) {
   Write(from, "x");
   monitor.Filters = WatchFileName;
   monitor.ReadBufferBytes = 1;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   fs::rename(root + from, root + to);
   ASSERT_TRUE(WaitFor(1));
   EXPECT_EQ(events, (std::vector<std::string>{"renamed " + from + " " + to}));
@@ -102,7 +102,7 @@ TEST_F(Monitor, ARenameSplitAcrossTwoReadsIsStillOneRename) {
 TEST_F(Monitor, AMoveOutOfTheTreeIsADeleteOnceThePartnerWaitEnds) {
   Write("clip", "x");
   monitor.Filters = WatchFileName;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   fs::rename(root + "clip", dir / "elsewhere");
   ASSERT_TRUE(WaitFor(1));
   EXPECT_EQ(events, (std::vector<std::string>{"deleted clip"}));
@@ -115,7 +115,7 @@ TEST_F(Monitor, AMoveAcrossSubfoldersKeepsTheirNames) {
   std::fclose(f);
   monitor.WatchSubtree = true;
   monitor.Filters = WatchFileName | WatchDirName;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   fs::rename(root + "a/deep/clip", root + "b/clip");
   fs::rename(root + "a/deep", root + "b/deeper");
   fs::rename(root + "b/clip", root + "b/deeper/clip");  // names follow the moved folder
@@ -132,7 +132,7 @@ TEST_F(Monitor, AFolderTreeMovedInIsReportedFolderFirstAndWatchedAtOnce) {
   ASSERT_TRUE(WriteFileAtomic(outside + "s/t/c.mp3", "c"));
   monitor.WatchSubtree = true;
   monitor.Filters = WatchFileName | WatchDirName;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   fs::rename(outside, root + "tree");
   ASSERT_TRUE(WaitFor(6));
   fs::remove(root + "tree/s/t/c.mp3");
@@ -144,7 +144,7 @@ TEST_F(Monitor, AFolderTreeMovedInIsReportedFolderFirstAndWatchedAtOnce) {
 
 TEST_F(Monitor, NamesArriveExactly) {
   monitor.Filters = WatchFileName;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   // inotify pads names to a multiple of four bytes; neighbours in one batch must not leak in.
   const std::vector<std::string> names{"ab", "abcd", "abcdefgh", "x", "Видео клип (1).flv", "a b\tc"};
   for (const auto& n : names) ::close(::open((root + n).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
@@ -175,7 +175,7 @@ TEST_F(Monitor, EachFilterReportsItsKindOfChange) {
     SCOPED_TRACE(c.filters);
     events.clear();
     monitor.Filters = c.filters;
-    monitor.SetActive(true);
+    ASSERT_TRUE(monitor.Start());
     ASSERT_TRUE(monitor.Active());
     fs::create_directory(root + "nd");
     ::close(::open((root + "n1").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
@@ -195,7 +195,7 @@ TEST_F(Monitor, EachFilterReportsItsKindOfChange) {
     fs::remove(root + "n2");
     fs::remove(root + "nd");
     ASSERT_TRUE(WaitFor(c.expected.size()));
-    monitor.SetActive(false);
+    monitor.Stop();
     ui.queue.RunPending();
     EXPECT_EQ(events, c.expected);
   }
@@ -203,27 +203,24 @@ TEST_F(Monitor, EachFilterReportsItsKindOfChange) {
 
 TEST_F(Monitor, NoFilterLeavesItInactiveWithoutError) {
   monitor.Filters = 0;
-  EXPECT_NO_THROW(monitor.SetActive(true));
+  EXPECT_TRUE(monitor.Start());
   EXPECT_FALSE(monitor.Active());
 }
 
-TEST_F(Monitor, AFolderThatCannotBeWatchedRaisesTheSystemsText) {
+TEST_F(Monitor, AFolderThatCannotBeWatchedGivesTheSystemsText) {
   DirectoryMonitor other(ui);
-  other.SetPath(root);
+  ASSERT_TRUE(other.SetPath(root));
   fs::remove(root);
-  try {
-    other.SetActive(true);
-    FAIL() << "no error";
-  } catch (const DirectoryMonitorError& e) {
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
-  }
+  const Result<void> started = other.Start();
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.error().find("No such file or directory"), std::string::npos) << started.error();
   EXPECT_FALSE(other.Active());
 }
 
 TEST_F(Monitor, StoppingTwiceDoesNothingTheSecondTime) {
-  monitor.SetActive(true);
-  monitor.SetActive(false);
-  EXPECT_NO_THROW(monitor.SetActive(false));
+  ASSERT_TRUE(monitor.Start());
+  monitor.Stop();
+  monitor.Stop();
   EXPECT_FALSE(monitor.Active());
   Write("after", "x");
   ui.queue.RunUntil([] { return false; }, 100ms);
@@ -235,10 +232,10 @@ TEST_F(Monitor, AStopInsideAHandlerDeliversNothingMore) {
   bool activeInside = true;
   monitor.OnCreated = [&](DirectoryMonitor& m, const std::string& n) {
     events.push_back("created " + n);
-    m.SetActive(false);
+    m.Stop();
     activeInside = m.Active();
   };
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   for (const char* n : {"1", "2", "3"})
     ::close(::open((root + n).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
   ASSERT_TRUE(WaitFor(1));
@@ -254,11 +251,11 @@ TEST_F(Monitor, AStartInsideAHandlerCompletesTheStopFirst) {
   monitor.OnCreated = [&](DirectoryMonitor& m, const std::string& n) {
     events.push_back("created " + n);
     if (restarts++ == 0) {
-      m.SetActive(false);
-      m.SetActive(true);
+      m.Stop();
+      EXPECT_TRUE(m.Start());
     }
   };
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   ::close(::open((root + "1").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
   ASSERT_TRUE(WaitFor(1));
   EXPECT_TRUE(monitor.Active());
@@ -269,13 +266,13 @@ TEST_F(Monitor, AStartInsideAHandlerCompletesTheStopFirst) {
 
 TEST_F(Monitor, ABatchReadBeforeTheStopIsStillDelivered) {
   monitor.Filters = WatchFileName;
-  monitor.SetActive(true);
+  ASSERT_TRUE(monitor.Start());
   ::close(::open((root + "late").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (ui.posted == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(ui.posted, 1);
   EXPECT_TRUE(events.empty());
-  monitor.SetActive(false);  // delivers the batch itself
+  monitor.Stop();  // delivers the batch itself
   EXPECT_EQ(events, (std::vector<std::string>{"created late"}));
   ui.queue.RunPending();  // the hand-over that was queued finds nothing left
   EXPECT_EQ(events.size(), 1u);

@@ -48,7 +48,7 @@ TrafficCapture::TrafficCapture(UiThread& ui, CaptureTimers& timers, IniFile& fin
 
 TrafficCapture::~TrafficCapture() {
   monitor_.OnCreated = monitor_.OnDeleted = monitor_.OnModified = nullptr;
-  monitor_.SetActive(false);
+  monitor_.Stop();
 }
 
 std::int64_t TrafficCapture::StoredOwner() const { return fini_.ReadInteger("Form", "translate", 0); }
@@ -56,7 +56,7 @@ std::int64_t TrafficCapture::StoredOwner() const { return fini_.ReadInteger("For
 bool TrafficCapture::PrepareStart() {
   const std::int64_t owner = StoredOwner();
   if (owner == windowId_ || owner == 0) return false;
-  monitor_.SetActive(false);
+  monitor_.Stop();
   return true;
 }
 
@@ -64,42 +64,37 @@ void TrafficCapture::TakeOwnership() {
   if (!fini_.WriteInteger("Form", "translate", windowId_)) report_.Failed("cannot write " + fini_.Path());
 }
 
-void TrafficCapture::SetCacheFolder(const std::string& folder) { monitor_.SetPath(folder); }
+Result<void> TrafficCapture::SetCacheFolder(const std::string& folder) { return monitor_.SetPath(folder); }
 
-void TrafficCapture::SetDestination(const std::string& folder) {
+Result<void> TrafficCapture::SetDestination(const std::string& folder) {
   destination_ = folder;
   while (destination_.size() > 1 && destination_.back() == '/') destination_.pop_back();
-  try {
-    monitor_.SetActive(!destination_.empty());
-  } catch (...) {
-    captureOn_ = false;
-    timers_.Stop(CaptureTimer::KeepAlive);
-    throw;
-  }
-  captureOn_ = monitor_.Active();
+  Result<void> started;
+  if (destination_.empty())
+    monitor_.Stop();
+  else
+    started = monitor_.Start();
+  captureOn_ = started && monitor_.Active();
   if (captureOn_)
     timers_.Start(CaptureTimer::KeepAlive);
   else
     timers_.Stop(CaptureTimer::KeepAlive);
+  return started;
 }
 
 void TrafficCapture::StopCapture() {
   destination_.clear();
   if (!fini_.WriteInteger("Form", "translate", 0)) report_.Failed("cannot write " + fini_.Path());
-  monitor_.SetActive(false);
+  monitor_.Stop();
   captureOn_ = false;
   timers_.Stop(CaptureTimer::KeepAlive);
 }
 
 void TrafficCapture::RestartMonitor() {
-  monitor_.SetActive(false);
+  monitor_.Stop();
   // Without a folder to copy into there is nothing a change could do.
   if (destination_.empty() || monitor_.Path().empty()) return;
-  try {
-    monitor_.SetActive(true);
-  } catch (const std::exception& e) {
-    report_.Failed(e.what());
-  }
+  if (auto started = monitor_.Start(); !started) report_.Failed(started.error());
 }
 
 // Runs the monitor only while this window owns the capture. A monitor that is already running
@@ -107,14 +102,14 @@ void TrafficCapture::RestartMonitor() {
 // list refresh comes exactly while a page's media downloads (a whole song fit in that gap).
 void TrafficCapture::ReevaluateMonitor() {
   if (StoredOwner() != windowId_) {
-    monitor_.SetActive(false);
+    monitor_.Stop();
     return;
   }
   if (!monitor_.Active()) RestartMonitor();
 }
 
 void TrafficCapture::WindowClosing() {
-  monitor_.SetActive(false);
+  monitor_.Stop();
   if (StoredOwner() == windowId_) fini_.WriteInteger("Form", "translate", 0);
 }
 
@@ -175,7 +170,7 @@ void TrafficCapture::CacheChanged(const std::string& reported) {
     const std::int64_t owner = StoredOwner();
     if (owner != windowId_) {
       // Another window took the capture over; this stop completes after this handler.
-      monitor_.SetActive(false);
+      monitor_.Stop();
       report_.StoppedForOwner(owner);
       return;
     }

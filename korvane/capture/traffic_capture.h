@@ -70,12 +70,12 @@ class TrafficCapture {
   // Starting (menu "translate traffic", one browser): PrepareStart; when it says so, ask the
   // user whether to take over (the monitor is already stopped) and stop if not; TakeOwnership;
   // SetCacheFolder; the folder dialog; SetDestination with the chosen folder (not when the
-  // dialog was cancelled: a running capture goes on with its folder). Throws
-  // DirectoryMonitorError from SetCacheFolder and SetDestination.
+  // dialog was cancelled: a running capture goes on with its folder). SetCacheFolder and
+  // SetDestination fail with the system's text when the folder cannot be watched.
   bool PrepareStart();  // true: another window owns the capture, ask first
   void TakeOwnership();
-  void SetCacheFolder(const std::string& folder);
-  void SetDestination(const std::string& folder);
+  Result<void> SetCacheFolder(const std::string& folder);
+  Result<void> SetDestination(const std::string& folder);
 
   // Menu "stop translating": the followed file is still completed by the timers.
   void StopCapture();

@@ -82,10 +82,10 @@ class Capture : public ::testing::Test {
     fs::create_directory(cache);
     fs::create_directory(dest);
     fini.WriteInteger("Form", "translate", kMe);
-    capture.SetCacheFolder(cache);
-    capture.SetDestination(dest);
+    ASSERT_TRUE(capture.SetCacheFolder(cache));
+    ASSERT_TRUE(capture.SetDestination(dest));
     // Changes are handed in by hand; the real monitor has its own test below.
-    capture.Monitor().SetActive(false);
+    capture.Monitor().Stop();
   }
   void Put(const std::string& name, const std::string& content) {
     ASSERT_TRUE(WriteFileAtomic(cache + name, content));
@@ -271,7 +271,7 @@ TEST_F(Capture, UniqueNamesCountOnFromAnExistingNumber) {
 }
 
 TEST_F(Capture, AnotherOwnerStopsTheMonitorInsideItsEvent) {
-  capture.Monitor().SetActive(true);
+  ASSERT_TRUE(capture.Monitor().Start());
   fini.WriteInteger("Form", "translate", 77);
   Put("o_0", Bytes(1000, 1));
   ASSERT_TRUE(ui.RunUntil([&] { return !report.lines.empty(); }, 10s));
@@ -285,11 +285,11 @@ TEST_F(Capture, AnotherOwnerStopsTheMonitorInsideItsEvent) {
 TEST_F(Capture, StartAsksOnlyWhenAnotherWindowOwnsIt) {
   EXPECT_FALSE(capture.PrepareStart());
   fini.WriteInteger("Form", "translate", 77);
-  capture.Monitor().SetActive(true);
+  ASSERT_TRUE(capture.Monitor().Start());
   EXPECT_TRUE(capture.PrepareStart());
   EXPECT_FALSE(capture.Monitor().Active());
   capture.TakeOwnership();
-  capture.SetDestination(dest);
+  ASSERT_TRUE(capture.SetDestination(dest));
   EXPECT_TRUE(capture.CaptureOn());
   capture.ReevaluateMonitor();
   EXPECT_TRUE(capture.Monitor().Active());

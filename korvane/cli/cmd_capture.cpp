@@ -161,12 +161,11 @@ int Run(const Options& options) {
   }
   StopOnSignals();
   capture.TakeOwnership();
-  try {
-    capture.SetCacheFolder(cache);
-    capture.SetDestination(to);
-  } catch (const capture::DirectoryMonitorError& e) {
+  Result<void> started = capture.SetCacheFolder(cache);
+  if (started) started = capture.SetDestination(to);
+  if (!started) {
     capture.WindowClosing();
-    return Failure(kName, e.what());
+    return Failure(kName, started.error());
   }
   const auto quiet = std::chrono::seconds(*idle);
   while (!StopRequested()) {

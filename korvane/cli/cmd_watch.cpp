@@ -47,7 +47,7 @@ int Run(const Options& options) {
 
   QueuedUiThread ui;
   DirectoryMonitor monitor(ui);
-  monitor.SetPath(folder);
+  if (auto set = monitor.SetPath(folder); !set) return Failure(kName, set.error());
   monitor.WatchSubtree = options.Has("subtree");
   monitor.Filters = filters;
   bool events = false;
@@ -68,16 +68,12 @@ int Run(const Options& options) {
   monitor.OnError = [&](DirectoryMonitor&, const std::string& message) {
     std::fprintf(stderr, "korvane-cli watch: %s\n", message.c_str());
   };
-  try {
-    monitor.SetActive(true);
-  } catch (const DirectoryMonitorError& e) {
-    return Failure(kName, e.what());
-  }
+  if (auto started = monitor.Start(); !started) return Failure(kName, started.error());
   StopOnSignals();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
   while (!StopRequested() && std::chrono::steady_clock::now() < end)
     ui.RunUntil([] { return false; }, SliceUntil(end));
-  monitor.SetActive(false);  // delivers a batch already read
+  monitor.Stop();  // delivers a batch already read
   return events ? ExitDone : ExitNothing;
 }
 

@@ -110,19 +110,13 @@ void CaptureWindow::StartCapture(int browser) {
   // The engine makes its cache folder only once it stores something: watch it from the start.
   if (browser == 0 && !cache.empty()) std::filesystem::create_directories(cache, ec);
   if (cache.empty() || !std::filesystem::is_directory(cache, ec)) Failed("no cache folder " + cache);
-  try {
-    capture_->SetCacheFolder(cache);
-  } catch (const std::exception& e) {
-    Failed(e.what());
-  }
+  if (auto watched = capture_->SetCacheFolder(cache); !watched) Failed(watched.error());
   QFileDialog& dialog = FolderDialog(window_);
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-    try {
-      capture_->SetDestination(dialog.selectedFiles().first().toStdString());
+    if (auto started = capture_->SetDestination(dialog.selectedFiles().first().toStdString()))
       capture_->SetBrowser(browser);
-    } catch (const std::exception& e) {
-      Failed(e.what());
-    }
+    else
+      Failed(started.error());
   }
   ShowMenus();
 }
