@@ -27,11 +27,11 @@ std::int64_t CaptureOwnerId(pid_t process, int windowNumber) {
 
 int IntervalMs(CaptureTimer timer) { return timer == CaptureTimer::KeepAlive ? 5000 : 2000; }
 
-TrafficCapture::TrafficCapture(UiThread& ui, CaptureTimers& timers, IniFile& fini,
+TrafficCapture::TrafficCapture(UiThread& ui, CaptureTimers& timers, CaptureOwnerStore owner,
                                cachesearch::SignatureList signatures, std::int64_t windowId,
                                std::function<std::vector<CaptureLink>()> links, CaptureReport& report)
     : timers_(timers),
-      fini_(fini),
+      owner_(std::move(owner)),
       signatures_(std::move(signatures)),
       windowId_(windowId),
       links_(std::move(links)),
@@ -51,7 +51,11 @@ TrafficCapture::~TrafficCapture() {
   monitor_.Stop();
 }
 
-std::int64_t TrafficCapture::StoredOwner() const { return fini_.ReadInteger("Form", "translate", 0); }
+std::int64_t TrafficCapture::StoredOwner() const { return owner_.read(); }
+
+void TrafficCapture::StoreOwner(std::int64_t owner) {
+  if (!owner_.write(owner)) report_.Failed("cannot write " + owner_.place);
+}
 
 bool TrafficCapture::PrepareStart() {
   const std::int64_t owner = StoredOwner();
@@ -61,7 +65,7 @@ bool TrafficCapture::PrepareStart() {
 }
 
 void TrafficCapture::TakeOwnership() {
-  if (!fini_.WriteInteger("Form", "translate", windowId_)) report_.Failed("cannot write " + fini_.Path());
+  StoreOwner(windowId_);
 }
 
 Result<void> TrafficCapture::SetCacheFolder(const std::string& folder) { return monitor_.SetPath(folder); }
@@ -84,7 +88,7 @@ Result<void> TrafficCapture::SetDestination(const std::string& folder) {
 
 void TrafficCapture::StopCapture() {
   destination_.clear();
-  if (!fini_.WriteInteger("Form", "translate", 0)) report_.Failed("cannot write " + fini_.Path());
+  StoreOwner(0);
   monitor_.Stop();
   captureOn_ = false;
   timers_.Stop(CaptureTimer::KeepAlive);
@@ -110,7 +114,7 @@ void TrafficCapture::ReevaluateMonitor() {
 
 void TrafficCapture::WindowClosing() {
   monitor_.Stop();
-  if (StoredOwner() == windowId_) fini_.WriteInteger("Form", "translate", 0);
+  if (StoredOwner() == windowId_) owner_.write(0);
 }
 
 void TrafficCapture::TimerFired(CaptureTimer timer) {

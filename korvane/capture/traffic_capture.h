@@ -1,9 +1,9 @@
 #pragma once
 // Traffic capture of one main window: media that the browser writes into its cache are copied,
 // as they grow, into the folder the user chose, and each copy is renamed after the listed link
-// of its size. Only one window captures at a time; the owner is the window id stored under
-// "Form"/"translate" of FINI.ini, read again on every change. Everything runs on the UI thread:
-// the monitor delivers there and the window's timers fire there.
+// of its size. Only one window captures at a time; the owner is a window id kept where every
+// window sees it (the program's settings), read again on every change. Everything runs on the
+// UI thread: the monitor delivers there and the window's timers fire there.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cachesearch/signatures.h"
-#include "common/ini_file.h"
 #include "common/ui_thread.h"
 #include "korvane/capture/directory_monitor.h"
 
@@ -58,10 +57,17 @@ class CaptureReport {
   virtual void Failed(const std::string& message) {}   // a watch or copy failure
 };
 
+// Where the id of the capturing window is kept, shared by every window; 0 for none.
+struct CaptureOwnerStore {
+  std::function<std::int64_t()> read;
+  std::function<bool(std::int64_t)> write;  // false when it could not be stored
+  std::string place;                        // named when a write fails
+};
+
 class TrafficCapture {
  public:
-  // fini: the shared FINI.ini; links: the list's rows at this moment.
-  TrafficCapture(UiThread& ui, CaptureTimers& timers, IniFile& fini, cachesearch::SignatureList signatures,
+  // links: the list's rows at this moment.
+  TrafficCapture(UiThread& ui, CaptureTimers& timers, CaptureOwnerStore owner, cachesearch::SignatureList signatures,
                  std::int64_t windowId, std::function<std::vector<CaptureLink>()> links,
                  CaptureReport& report);
   // Stops watching without delivering what is still queued.
@@ -115,8 +121,10 @@ class TrafficCapture {
   void FollowPair(const std::string& source, const std::string& copy);
   void RestartMonitor();
 
+  void StoreOwner(std::int64_t owner);
+
   CaptureTimers& timers_;
-  IniFile& fini_;
+  CaptureOwnerStore owner_;
   cachesearch::SignatureList signatures_;
   std::int64_t windowId_;
   std::function<std::vector<CaptureLink>()> links_;

@@ -81,7 +81,7 @@ class Capture : public ::testing::Test {
     ASSERT_FALSE(dir.Path().empty());
     fs::create_directory(cache);
     fs::create_directory(dest);
-    fini.WriteInteger("Form", "translate", kMe);
+    owner = kMe;
     ASSERT_TRUE(capture.SetCacheFolder(cache));
     ASSERT_TRUE(capture.SetDestination(dest));
     // Changes are handed in by hand; the real monitor has its own test below.
@@ -101,14 +101,17 @@ class Capture : public ::testing::Test {
   TestFolder dir;
   std::string cache = dir / "cache/";
   std::string dest = dir / "Video (new)";
-  IniFile fini{dir / "FINI.ini"};
+  std::int64_t owner = 0;
   QueuedUiThread ui;
   SimTimers timers;
   Lines report;
   std::vector<CaptureLink> links;
-  TrafficCapture capture{ui,    timers,
-                         fini,  cachesearch::LoadSignatureList(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt"),
-                         kMe,   [this] { return links; },
+  TrafficCapture capture{ui,
+                         timers,
+                         {[this] { return owner; }, [this](std::int64_t id) { return (owner = id), true; }, "owner"},
+                         cachesearch::LoadSignatureList(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt"),
+                         kMe,
+                         [this] { return links; },
                          report};
 };
 
@@ -272,19 +275,19 @@ TEST_F(Capture, UniqueNamesCountOnFromAnExistingNumber) {
 
 TEST_F(Capture, AnotherOwnerStopsTheMonitorInsideItsEvent) {
   ASSERT_TRUE(capture.Monitor().Start());
-  fini.WriteInteger("Form", "translate", 77);
+  owner = 77;
   Put("o_0", Bytes(1000, 1));
   ASSERT_TRUE(ui.RunUntil([&] { return !report.lines.empty(); }, 10s));
   EXPECT_EQ(report.lines, (std::vector<std::string>{"stopped 77"}));
   EXPECT_FALSE(capture.Monitor().Active());
   EXPECT_TRUE(DestFiles().empty());
   capture.WindowClosing();  // not the owner: the other window's value stays
-  EXPECT_EQ(fini.ReadInteger("Form", "translate", 0), 77);
+  EXPECT_EQ(owner, 77);
 }
 
 TEST_F(Capture, StartAsksOnlyWhenAnotherWindowOwnsIt) {
   EXPECT_FALSE(capture.PrepareStart());
-  fini.WriteInteger("Form", "translate", 77);
+  owner = 77;
   ASSERT_TRUE(capture.Monitor().Start());
   EXPECT_TRUE(capture.PrepareStart());
   EXPECT_FALSE(capture.Monitor().Active());
@@ -294,7 +297,7 @@ TEST_F(Capture, StartAsksOnlyWhenAnotherWindowOwnsIt) {
   capture.ReevaluateMonitor();
   EXPECT_TRUE(capture.Monitor().Active());
   capture.WindowClosing();
-  EXPECT_EQ(fini.ReadInteger("Form", "translate", -1), 0);
+  EXPECT_EQ(owner, 0);
 }
 
 TEST_F(Capture, StoppingWhileFollowingStillFinishesTheFile) {
@@ -303,7 +306,7 @@ TEST_F(Capture, StoppingWhileFollowingStillFinishesTheFile) {
   capture.CacheChanged("h_0");
   capture.StopCapture();
   EXPECT_FALSE(capture.CaptureOn());
-  EXPECT_EQ(fini.ReadInteger("Form", "translate", -1), 0);
+  EXPECT_EQ(owner, 0);
   Put("h_0", all);
   links = {{"Done", "", "flv", "3000"}};
   timers.Advance(2000, capture);

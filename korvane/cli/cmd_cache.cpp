@@ -28,6 +28,7 @@
 #include "korvane/cli/commands.h"
 #include "korvane/cli/links_file.h"
 #include "korvane/links/link_list.h"
+#include "korvane/rules/browser_settings.h"
 
 namespace korvane::cli {
 namespace {
@@ -315,7 +316,7 @@ int Grab(int argc, char** argv) {
   const std::string stateDir = o.stateDir.empty()
                                    ? korvane::StateFolder(korvane::ProgramFolder())
                                    : (o.stateDir.back() == '/' ? o.stateDir : o.stateDir + "/");
-  const bool removeIdentical = korvane::IniFile(stateDir + "FINI.ini").ReadBool("mm", "mm2b", true);
+  const bool removeIdentical = rules::RemoveIdentical(korvane::IniFile(stateDir + "FINI.ini"));
   const std::vector<SaveRow> rows = PaneRows(o.links, removeIdentical);
   int focused = -1;
   if (o.focus) {

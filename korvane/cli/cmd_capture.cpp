@@ -21,6 +21,7 @@
 #include "korvane/cli/commands.h"
 #include "korvane/cli/run_loop.h"
 #include "korvane/links/pane_title.h"
+#include "korvane/rules/browser_settings.h"
 
 namespace korvane::cli {
 
@@ -151,8 +152,10 @@ int Run(const Options& options) {
   RealTimers timers;
   PrintedLines lines;
   const std::int64_t me = capture::CaptureOwnerId(::getpid(), 1);
+  capture::CaptureOwnerStore owner{[&fini] { return rules::CaptureOwner(fini); },
+                                   [&fini](std::int64_t id) { return rules::SetCaptureOwner(fini, id); }, fini.Path()};
   capture::TrafficCapture capture(
-      ui, timers, fini, std::move(signatures), me, [&] { return links; }, lines);
+      ui, timers, std::move(owner), std::move(signatures), me, [&] { return links; }, lines);
 
   if (capture.PrepareStart() && !options.Has("take-over")) {
     std::fprintf(stderr, "korvane-cli capture: another window (%lld) captures; --take-over takes it over\n",

@@ -15,6 +15,7 @@
 #include "korvane/cli/commands.h"
 #include "korvane/cli/links_file.h"
 #include "korvane/links/media_link.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/transfer/download_file.h"
 #include "korvane/transfer/download_naming.h"
 
@@ -45,7 +46,7 @@ int CmdFetch(int argc, char** argv) {
 
   std::vector<ShownRow> rows;
   try {
-    rows = PaneRowsOfLinksFile(*options->Value("links"), fini.ReadBool("mm", "mm2b", true));
+    rows = PaneRowsOfLinksFile(*options->Value("links"), rules::RemoveIdentical(fini));
   } catch (const LinksFileError& e) {
     return UsageError(kName, e.what());
   }
@@ -58,7 +59,7 @@ int CmdFetch(int argc, char** argv) {
   const Environment env = Environment::FromProcess();
   const std::string chosen =
       options->Has("into") ? *options->Value("into")
-                           : DownloadFolder(fini, env.home.value_or(""), env.xdgConfigHome.value_or(""));
+                           : DownloadFolder(rules::ChosenDownloadFolder(fini), env.home.value_or(""), env.xdgConfigHome.value_or(""));
   // Absolute, so the printed path names the file wherever the caller reads it.
   std::error_code ec;
   const std::string folder = std::filesystem::absolute(chosen, ec).lexically_normal().string();

@@ -22,6 +22,8 @@
 #include "korvane/cli/sniffed_file.h"
 #include "korvane/links/link_list.h"
 #include "korvane/links/pane_page.h"
+#include "korvane/rules/browser_settings.h"
+#include "korvane/rules/interface_texts.h"
 #include "korvane/rules/start_address.h"
 
 namespace korvane::cli {
@@ -93,7 +95,7 @@ int Run(const Options& options) {
 
   LinkList& links = session.Links();
   IniFile ini(*stateDir + "FINI.ini");
-  links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
+  links.RemoveIdentical = rules::RemoveIdentical(ini);
   SimClock& clock = session.Simulated();
   QueuedSecondary& secondary = session.Requests();
   PageAnalysis& analysis = session.Analysis();
@@ -128,12 +130,12 @@ int Run(const Options& options) {
   PrintLinks(links.PageLinks);
   if (auto paneFile = options.Value("pane")) {
     // The pane as the window shows it for this list before any probe has answered.
+    const rules::InterfaceTexts shown = rules::ReadInterfaceTexts(rules::ReaderOf(ini), EmptyPanePage(MakerSite));
     PaneTexts texts;
-    texts.hint = ini.ReadString("bdy", "hnt", texts.hint);
-    texts.pageHint = ini.ReadString("bdy", "hntop", texts.pageHint);
+    texts.hint = shown["hnt"];
+    texts.pageHint = shown["hntop"];
     texts.decimalSeparator = UserDecimalSeparator();
-    const std::string empty = ini.ReadString("bdy", "empt", EmptyPanePage(MakerSite));
-    if (!WriteFileAtomic(*paneFile, PanePageForStore(links, texts, empty)))
+    if (!WriteFileAtomic(*paneFile, PanePageForStore(links, texts, shown["empt"])))
       return Failure(kName, "cannot write " + *paneFile);
   }
   return ExitDone;

@@ -13,10 +13,10 @@
 #include "common/user_store.h"
 #include "korvane/cli/cli_options.h"
 #include "korvane/cli/commands.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/rules/shell_values.h"
 #include "korvane/transfer/download_file.h"
 #include "korvane/update/self_update.h"
-#include "korvane/update/update_signature.h"
 
 namespace korvane::cli {
 namespace {
@@ -121,7 +121,7 @@ int CmdUpdate(int argc, char** argv) {
   if (!page) return Failure(kName, "the page is not the settings page (no marker)");
 
   PrintingHost host(now, options->Has("yes"), store, *stateFolder);
-  update::SelfUpdate attempt(store, update::UpdateFiles{*stateFolder}, update::UpdateKeyText(settings), host);
+  update::SelfUpdate attempt(store, update::UpdateFiles{*stateFolder}, rules::UpdateKey(settings), host);
   attempt.PageLoaded(*page);
   if (host.timerRunning) attempt.UpdateTimerFired();
   switch (attempt.Outcome()) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/ini_file.h"
+
 namespace korvane::rules {
 
 const std::vector<TextRow>& MainWindowTextRows() {
@@ -75,6 +77,11 @@ const std::vector<TextRow>& MainWindowTextRows() {
       {"bdy", "empt", "empt", U::Text, nullptr, ""},
       {"bdy", "hnt", "hnt", U::Text, "скачать", ""},
       {"bdy", "hntop", "hntop", U::Text, "открыть...", ""},
+      // Asked before this window takes the traffic capture over from another one.
+      {"bdy", "trnswar", "trnswar", U::Text,
+       "Возможно трансляция траффика уже ведется с другого окна Korvane______Хотите транслировать с этого "
+       "окна?___",
+       ""},
 
       {"win", "ys", "ys", U::Text, "Да", ""},
       {"win", "no", "no", U::Text, "Нет", ""},
@@ -89,6 +96,12 @@ const std::vector<TextRow>& MainWindowTextRows() {
       // Status-bar messages.
       {"stbr", "nfnd", "NotFound", U::Text, "Не найдено", ""},
       {"stbr", "nrun", "NotStarted", U::Text, "Не удалось запустить", ""},
+      // "%1": the number of running downloads.
+      {nullptr, nullptr, "RunningDownloads", U::Text, "Загрузки: %1", ""},
+
+      // The open-file dialog's filters.
+      {nullptr, nullptr, "OpenFileFilter", U::Text,
+       "Файлы Интернета (*.htm *.html *.xml);;Графика (*.swf *.jpeg *.jpg *.gif *.png *.bmp);;Все файлы (*)", ""},
   };
   return rows;
 }
@@ -98,12 +111,30 @@ std::string InterfaceTexts::operator[](const std::string& target) const {
   return it == byTarget.end() ? std::string() : it->second;
 }
 
+namespace {
+
+std::string ReadRow(const TextRow& row, const IniReader& read, const std::string& emptyPaneDefault) {
+  const std::string fallback = row.fallback ? row.fallback : emptyPaneDefault;
+  return (row.section ? read(row.section, row.key, fallback) : fallback) + row.suffix;
+}
+
+}  // namespace
+
+IniReader ReaderOf(const IniFile& ini) {
+  return [&ini](const std::string& section, const std::string& key, const std::string& fallback) {
+    return ini.ReadString(section, key, fallback);
+  };
+}
+
+std::string ReadInterfaceText(const IniReader& read, std::string_view target, const std::string& emptyPaneDefault) {
+  for (const auto& row : MainWindowTextRows())
+    if (row.target == target) return ReadRow(row, read, emptyPaneDefault);
+  return {};
+}
+
 InterfaceTexts ReadInterfaceTexts(const IniReader& read, const std::string& emptyPaneDefault) {
   InterfaceTexts t;
-  for (const auto& row : MainWindowTextRows()) {
-    const std::string fallback = row.fallback ? row.fallback : emptyPaneDefault;
-    t.byTarget[row.target] = read(row.section, row.key, fallback) + row.suffix;
-  }
+  for (const auto& row : MainWindowTextRows()) t.byTarget[row.target] = ReadRow(row, read, emptyPaneDefault);
   auto& m = t.byTarget;
   const std::string videoOnly = " " + m["mmbwtmp"];
   // The two menus that search the caches mark Mozilla and Chrome as video-only; the menu that

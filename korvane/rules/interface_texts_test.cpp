@@ -53,6 +53,18 @@ TEST(InterfaceTexts, FileValuesReplaceDefaultsAndFeedTheCopies) {
   EXPECT_EQ(t["NotFound"], "Not found");
 }
 
+TEST(InterfaceTexts, OneTextReadAlone) {
+  const auto read = FromMap({{"win/ys", "Yes"}, {"bdy/empt", "<own/>"}, {"RunningDownloads", "x"}});
+  EXPECT_EQ(ReadInterfaceText(read, "ys"), "Yes");
+  EXPECT_EQ(ReadInterfaceText(read, "no"), "Нет");
+  EXPECT_EQ(ReadInterfaceText(read, "BtnBack"), "Назад  ");
+  EXPECT_EQ(ReadInterfaceText(FromMap({}), "empt", "<page/>"), "<page/>");
+  EXPECT_EQ(ReadInterfaceText(read, "empt", "<page/>"), "<own/>");
+  // Texts without a key in the file are the built-in ones.
+  EXPECT_EQ(ReadInterfaceText(read, "RunningDownloads"), "Загрузки: %1");
+  EXPECT_EQ(ReadInterfaceText(read, "KRVIE"), "");  // a copy, not a row
+}
+
 TEST(EmptyPaneWithWarning, InsertedAfterTheMarkerOrAppended) {
   const std::string site = "http://maker.test";
   const std::string warning =

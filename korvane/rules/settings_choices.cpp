@@ -18,9 +18,7 @@ std::string_view Bare(std::string_view host) { return host.starts_with("www.") ?
 constexpr std::size_t kShortestField = 5;
 
 void WritePages(IniFile& ini, const SearchPages& pages) {
-  ini.WriteString("mm", "homepage", ToDisplayAddress(pages.home));
-  ini.WriteString("mm", "vkvd", ToDisplayAddress(pages.video));
-  ini.WriteString("mm", "vkad", ToDisplayAddress(pages.audio));
+  StoreSearchPages(ini, {ToDisplayAddress(pages.home), ToDisplayAddress(pages.video), ToDisplayAddress(pages.audio)});
 }
 
 std::size_t Characters(std::string_view text) {
@@ -35,13 +33,6 @@ std::string FieldOr(std::string_view field, const std::string& current) {
 }
 
 }  // namespace
-
-SearchPages StoredSearchPages(const IniFile& ini) {
-  const std::string vk = Http(VkontakteDomain);
-  return {ini.ReadString("mm", "homepage", vk),
-          ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"),
-          ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio")};
-}
 
 SearchPages ReadSearchPages(const IniFile& ini) {
   const SearchPages stored = StoredSearchPages(ini);
@@ -89,11 +80,11 @@ int CheckedServiceTag(std::int64_t stored) {
   return stored >= 0 && stored < kChooserServices ? static_cast<int>(stored) : kDefaultServiceTag;
 }
 
-int CheckedServiceTag(const IniFile& ini) { return CheckedServiceTag(ini.ReadInteger("vkmlFm", "ms", 0)); }
+int CheckedServiceTag(const IniFile& ini) { return CheckedServiceTag(StoredServiceTag(ini)); }
 
 SearchPages ChooseService(IniFile& ini, int tag) {
   tag = CheckedServiceTag(tag);
-  ini.WriteInteger("vkmlFm", "ms", tag);
+  StoreServiceTag(ini, tag);
   WritePages(ini, ChooserServices()[static_cast<std::size_t>(tag)].pages);
   return ReadSearchPages(ini);
 }

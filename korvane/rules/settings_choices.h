@@ -6,21 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/rules/browser_settings.h"
+
 namespace korvane {
 class IniFile;
 }
 
 namespace korvane::rules {
 
-// Navigation form, as the browser is sent them.
-struct SearchPages {
-  std::string home, video, audio;
-  bool operator==(const SearchPages&) const = default;
-};
-
-// "mm"/"homepage", "vkvd" and "vkad" as stored (display form, VKontakte defaults).
-SearchPages StoredSearchPages(const IniFile& ini);
-// The same in navigation form.
+// The stored pages (StoredSearchPages) in navigation form, as the browser is sent them.
 SearchPages ReadSearchPages(const IniFile& ini);
 
 // The chooser's services by tag; the last is the default choice.
@@ -34,7 +28,7 @@ struct ChooserService {
 };
 const std::array<ChooserService, kChooserServices>& ChooserServices();
 
-// The tag checked when the chooser opens with "vkmlFm"/"ms" stored: that one, or the default
+// The tag checked when the chooser opens with this tag stored: that one, or the default
 // for a value outside 0-6.
 int CheckedServiceTag(std::int64_t stored);
 int CheckedServiceTag(const IniFile& ini);

@@ -16,16 +16,13 @@
 
 #include "korvane/links/pane_title.h"
 #include "korvane/shell/about_dialog.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/rules/shell_values.h"
 
 namespace korvane::shell {
 namespace {
 
 using capture::CaptureTimer;
-
-constexpr char kTakeOverDefault[] =
-    "Возможно трансляция траффика уже ведется с другого окна Korvane______Хотите транслировать с этого "
-    "окна?___";
 
 // The items of the two capture menus: the menu, its item per browser, the stop item.
 struct CaptureMenu {
@@ -81,7 +78,10 @@ CaptureWindow::CaptureWindow(QMainWindow& window, WindowCommands& commands, cons
     connect(&TimerOf(t), &QTimer::timeout, this, [this, t] { capture_->TimerFired(t); });
   }
   capture_ = std::make_unique<capture::TrafficCapture>(
-      ui_, static_cast<capture::CaptureTimers&>(*this), fini_, std::move(setup.signatures), setup.windowId,
+      ui_, static_cast<capture::CaptureTimers&>(*this),
+      capture::CaptureOwnerStore{[this] { return rules::CaptureOwner(fini_); },
+                                 [this](std::int64_t id) { return rules::SetCaptureOwner(fini_, id); }, fini_.Path()},
+      std::move(setup.signatures), setup.windowId,
       std::move(setup.links), static_cast<capture::CaptureReport&>(*this));
   for (const CaptureMenu& m : kCaptureMenus)
     if (QMenu* menu = commands_.Menu(m.menu)) menu->menuAction()->setCheckable(true);
@@ -137,11 +137,11 @@ void CaptureWindow::WindowClosing() {
   capture_->WindowClosing();
   // A window that never captured still leaves no owner behind, but never takes the capture
   // from another window.
-  if (capture_->StoredOwner() == 0) fini_.WriteInteger("Form", "translate", 0);
+  if (capture_->StoredOwner() == 0) rules::SetCaptureOwner(fini_, 0);
 }
 
 bool CaptureWindow::AskTakeOver() {
-  QString text = Q(rules::ExpandLineMarks(fini_.ReadString("bdy", "trnswar", kTakeOverDefault)));
+  QString text = Q(rules::ExpandLineMarks(rules::ReadInterfaceText(rules::ReaderOf(fini_), "trnswar")));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return ShowMessageDialog(&window_, text, Q(texts_["war"]), 1, {Q(texts_["ys"]), Q(texts_["no"])},
                            QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "common/files.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/shell/downloads_window.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
@@ -169,7 +170,7 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
   row.address = DownloadAddress(listRow);
   row.referrer = listRow.PageAddress;
   const std::string folder =
-      DownloadFolder(shell_.Settings(), EnvironmentValue("HOME"), EnvironmentValue("XDG_CONFIG_HOME"));
+      DownloadFolder(rules::ChosenDownloadFolder(shell_.Settings()), EnvironmentValue("HOME"), EnvironmentValue("XDG_CONFIG_HOME"));
   const std::string name =
       DownloadFileName(DownloadTitle(listRow), listRow.Kind.empty() ? "-" : listRow.Kind, row.address);
   std::set<std::string> held;

@@ -6,15 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QWebEngineFindTextResult>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -22,7 +17,6 @@
 #include "cachesearch/cache_folder.h"
 #include "common/maker_site.h"
 #include "common/open_in_new_window.h"
-#include "korvane/analysis/service_hosts.h"
 #include "korvane/links/pane_page.h"
 #include "korvane/shell/about_dialog.h"
 #include "korvane/shell/address_bar.h"
@@ -30,7 +24,9 @@
 #include "korvane/shell/cache_commands.h"
 #include "korvane/shell/capture_window.h"
 #include "korvane/rules/address_aliases.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/rules/favourites.h"
+#include "korvane/rules/page_routing.h"
 #include "korvane/rules/service_list.h"
 #include "korvane/rules/settings_choices.h"
 #include "korvane/rules/shell_values.h"
@@ -40,6 +36,7 @@
 #include "korvane/shell/help_page.h"
 #include "korvane/shell/links_pane.h"
 #include "korvane/shell/page_browser.h"
+#include "korvane/shell/page_events.h"
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/reporting_launcher.h"
 #include "korvane/shell/service_windows.h"
@@ -55,17 +52,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-// Addresses reach the analysis as the browser's location reads: percent-encoded.
-std::string AddressOf(const QUrl& url) { return S(url.toString(QUrl::FullyEncoded)); }
-// Addresses reach the user readable, with the shell's aliases.
-QString Shown(const QUrl& url) { return Q(rules::ToDisplayAddress(S(ReadableAddress(url)))); }
-bool IsWebAddress(std::string_view address) {
-  return address.starts_with("http://") || address.starts_with("https://");
-}
 
 constexpr int kPaneRightWidth = 256;
 constexpr int kPaneBottomHeight = 92;
-constexpr int kErrAborted = -3;  // the engine's code for a navigation that was cancelled
 
 constexpr std::pair<Command, IdentityRule> kIdentityCommands[] = {
     {Command::IdentityBySizeAndKind, IdentityRule::BySizeAndKind},
@@ -85,13 +74,8 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   });
 
   // Settings and interface texts.
-  const std::string vk = "http://" + std::string(VkontakteDomain);
-  homePage_ = rules::ToNavigationAddress(ini.ReadString("mm", "homepage", vk));
-  videoSearchPage_ = rules::ToNavigationAddress(ini.ReadString("mm", "vkvd", vk + "/gsearch.php?section=video"));
-  audioSearchPage_ = rules::ToNavigationAddress(ini.ReadString("mm", "vkad", vk + "/gsearch.php?section=audio"));
-  texts_ = rules::ReadInterfaceTexts([&ini](const std::string& section, const std::string& key,
-                                     const std::string& def) { return ini.ReadString(section, key, def); },
-                              korvane::EmptyPanePage(MakerSite));
+  pages_ = rules::ReadSearchPages(ini);
+  texts_ = rules::ReadInterfaceTexts(rules::ReaderOf(ini), korvane::EmptyPanePage(MakerSite));
   std::string pane = texts_["empt"];
   if (rules::EngineWarningNeeded(shell_.EngineMajorVersion())) pane = rules::EmptyPaneWithWarning(pane, MakerSite);
   emptyPane_ = Q(pane);
@@ -101,16 +85,17 @@ MainWindow::MainWindow(Shell& shell, const std::string& startAddress, bool navig
   page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
   view_ = new QWebEngineView(this);
   view_->setPage(page_);
-  startAddress_ = rules::StartAddress(startAddress, homePage_);
+  startAddress_ = rules::StartAddress(startAddress, pages_.home);
   host_ = std::make_unique<AnalysisHost>(page_, static_cast<LinkListView&>(*this));
   auto& analysis = host_->Analysis();
   analysis.ProgramFolder = shell_.Options().programFolder;
   analysis.StateFolder = shell_.Options().stateFolder;
   analysis.FacebookVideoStart = rules::IsFacebookVideoStart(startAddress_);
   auto& links = host_->Links();
-  links.RemoveIdentical = ini.ReadBool("mm", "mm2b", true);
-  if (ini.ReadBool("mm", "mm33b", true)) links.Rule = IdentityRule::BySizeAndKind;
-  ConnectBrowserEvents();
+  links.RemoveIdentical = rules::RemoveIdentical(ini);
+  if (rules::IdentityBySizeAndKind(ini)) links.Rule = IdentityRule::BySizeAndKind;
+  events_ = std::make_unique<PageEvents>(*this, *page_);
+  events_->Connect();
   streams_ = std::make_unique<StreamHost>(*this, shell_);
   // The page's own requests are this window's alone: the profile is shared.
   auto* requests = new PageRequestWatch(
@@ -174,187 +159,16 @@ MainWindow::~MainWindow() {
   paneController_.reset();
   streams_.reset();  // its workers end before the list they add to
   host_.reset();
-  popupCatcher_.reset();
+  events_.reset();
 }
 
 bool MainWindow::Owns(QWebEnginePage* page) const {
-  return page && (page == page_ || page == popupCatcher_.get() || page == panePage_);
+  return page && (page == page_ || page == events_->Catcher() || page == panePage_);
 }
 
 const std::string& MainWindow::CurrentPageAddress() const { return host_->Analysis().CurrentPageAddress; }
 
 QLineEdit* MainWindow::AddressBox() const { return addressBar_->Box(); }
-
-// ---- browser events ----
-//
-// The page browser's events as the engine delivers them, and what each drives. A document
-// completes once: only a load that succeeds completes it, and a later signal for the same load
-// does not complete it again. Frames have no events of their own in this engine version, so
-// frame-dependent steps run on the top-level completion.
-//
-//   engine                                     browser event         handler
-//   acceptNavigationRequest (page, catcher)    BeforeNavigate2       OnBeforeNavigate
-//   createWindow                               NewWindow2            OnNewWindow
-//   loadingChanged: started                    DownloadBegin         new document (source re-read)
-//   urlChanged                                 NavigateComplete2     OnUrlChanged
-//                                              CommandStateChange    OnCommandStateChange
-//   loadingChanged: succeeded                  CommandStateChange    OnCommandStateChange
-//                                              DownloadComplete      PageAnalysis::DownloadComplete
-//                                              DocumentComplete      PageAnalysis::DocumentComplete
-//   loadingChanged: failed (not cancelled)     DownloadComplete      PageAnalysis::DownloadComplete
-//   loadingChanged: stopped, or cancelled      -                     nothing (no document)
-//   titleChanged                               TitleChange           OnTitleChanged
-//                                                                    (then PageAnalysis::TitleChanged)
-//   linkHovered                                StatusTextChange      OnLinkHovered
-//   loadingChanged, loadProgress               ProgressChange        ShowLoading
-//   fullScreenRequested                        (a page's video)      OnFullScreenRequested
-//   profile downloadRequested                  (a file not shown)    OfferDownload (Shell)
-void MainWindow::ConnectBrowserEvents() {
-  page_->onNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
-    return OnBeforeNavigate(url, isMainFrame);
-  };
-  page_->onCreateWindow = [this](QWebEnginePage::WebWindowType) { return OnNewWindow(); };
-  connect(page_, &QWebEnginePage::loadingChanged, this, &MainWindow::OnLoadingChanged);
-  connect(page_, &QWebEnginePage::urlChanged, this, &MainWindow::OnUrlChanged);
-  connect(page_, &QWebEnginePage::titleChanged, this, &MainWindow::OnTitleChanged);
-  connect(page_, &QWebEnginePage::linkHovered, this, &MainWindow::OnLinkHovered);
-  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    ShowLoading(info.status() == QWebEngineLoadingInfo::LoadStartedStatus, 0);
-  });
-  connect(page_, &QWebEnginePage::loadProgress, this,
-          [this](int percent) { ShowLoading(percent < 100, percent); });
-  connect(page_, &QWebEnginePage::fullScreenRequested, this, &MainWindow::OnFullScreenRequested);
-}
-
-// The loading sign: the percentage in the status bar, and Stop enabled, while a page loads.
-void MainWindow::ShowLoading(bool loading, int percent) {
-  loading = loading && page_->isLoading();
-  progress_->setText(QStringLiteral("%1%").arg(percent));
-  progress_->setVisible(loading);
-  commands_->Enable(EnabledRule::WhileLoading, loading);
-}
-
-// A page's video asks for the whole screen: the window shows the page alone until the page
-// (or the user's Escape) leaves full screen.
-void MainWindow::OnFullScreenRequested(QWebEngineFullScreenRequest request) {
-  const bool on = request.toggleOn();
-  if (on == isFullScreen()) {
-    request.accept();
-    return;
-  }
-  request.accept();
-  menuBar()->setVisible(!on);
-  for (auto* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->setVisible(!on);
-  statusBar()->setVisible(!on);
-  pane_->setVisible(!on);
-  if (on) {
-    stateBeforeFullScreen_ = windowState() & ~Qt::WindowFullScreen;
-    setWindowState(windowState() | Qt::WindowFullScreen);
-  } else {
-    setWindowState(stateBeforeFullScreen_);
-  }
-}
-
-void MainWindow::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
-  switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-      documentCompleted_ = false;
-      if (auto* updates = shell_.Updates()) updates->Arm();
-      host_->DocumentStarted();
-      return;
-    case QWebEngineLoadingInfo::LoadSucceededStatus: {
-      OnCommandStateChange();
-      host_->Run([](PageAnalysis& a) { a.DownloadComplete(); });
-      if (!documentCompleted_) {
-        documentCompleted_ = true;
-        host_->Run([](PageAnalysis& a) { a.DocumentComplete(true); });
-      }
-      const std::string address = AddressOf(info.url());
-      if (IsWebAddress(address)) addressBar_->RememberVisited(S(Shown(info.url())));
-      return;
-    }
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-      documentCompleted_ = true;
-      OnCommandStateChange();
-      return;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-      documentCompleted_ = true;
-      OnCommandStateChange();
-      if (info.errorCode() != kErrAborted) host_->Run([](PageAnalysis& a) { a.DownloadComplete(); });
-      return;
-  }
-}
-
-void MainWindow::OnUrlChanged(const QUrl& url) {
-  // NavigateComplete2 of the top-level document.
-  host_->Analysis().CurrentPageAddress = AddressOf(url);
-  addressBar_->ShowUnlessEditing(Shown(url));
-  OnCommandStateChange();
-}
-
-void MainWindow::OnCommandStateChange() {
-  auto& analysis = host_->Analysis();
-  const std::string& current = analysis.CurrentPageAddress;
-  if (!IsWebAddress(current)) return;
-  const std::string location = AddressOf(page_->url());
-  if (location.starts_with("http://")) {
-    analysis.CurrentPageAddress = location;
-    analysis.CommandStateAddress = location;
-  }
-  commands_->Enable(EnabledRule::CanGoBack, page_->history()->canGoBack());
-  commands_->Enable(EnabledRule::CanGoForward, page_->history()->canGoForward());
-  host_->Run([](PageAnalysis& a) { a.CommandStateChanged(); });
-}
-
-void MainWindow::OnTitleChanged(const QString& title) {
-  const QString display = Shown(page_->url());
-  if (AddressBox()->text() != display) addressBar_->ShowUnlessEditing(display);
-  setWindowTitle(title + QStringLiteral(" - Korvane"));
-  host_->Run([](PageAnalysis& a) { a.TitleChanged(); });
-}
-
-void MainWindow::OnLinkHovered(const QString& url) {
-  statusBar()->showMessage(url.isEmpty() ? QString() : QStringLiteral(" ") + Shown(QUrl(url)));
-}
-
-bool MainWindow::OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatcher) {
-  const std::string address = AddressOf(url);
-  const auto decision = fromCatcher ? rules_.BeforeNavigate(address, topLevel, CurrentPageAddress())
-                                    : rules_.BeforePageNavigate(address, topLevel, CurrentPageAddress());
-  switch (decision.kind) {
-    case rules::NavigationDecision::Proceed:
-      return true;
-    case rules::NavigationDecision::OpenInNewWindow:
-      if (!paneController_ || paneController_->AllowPageStart()) OpenInNewWindow(decision.address);
-      return false;
-    case rules::NavigationDecision::HandToDownloader:
-      HandToDownloader(decision.address);
-      return false;
-  }
-  return true;
-}
-
-QWebEnginePage* MainWindow::OnNewWindow() {
-  if (rules_.NewWindow(CurrentPageAddress()) == rules::NewWindowDecision::LeaveToBrowser) {
-    // The browser's own new window: a main window of this process that the engine fills.
-    MainWindow* w = shell_.OpenWindowForEngine();
-    return w->Page();
-  }
-  // A hidden catcher takes the new window; its first navigation decides what becomes of it.
-  auto catcher = std::make_unique<PageBrowser>(shell_.Profile());
-  catcher->onNavigate = [this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
-    return OnBeforeNavigate(url, isMainFrame, true);
-  };
-  catcher->onCreateWindow = [this](QWebEnginePage::WebWindowType) { return OnNewWindow(); };
-  if (popupCatcher_) popupCatcher_.release()->RetireLater(this);
-  popupCatcher_ = std::move(catcher);
-  ++host_->Generation();
-  return popupCatcher_.get();
-}
-
-void MainWindow::HandToDownloader(const std::string& address) {
-  if (handToDownloader) handToDownloader(address);
-}
 
 // ---- commands ----
 
@@ -384,7 +198,7 @@ void MainWindow::RunCommand(Command command, bool checked) {
     case Command::StartVantrel:
       return StartVantrel();
     case Command::OpenHomeInNewWindow:
-      return OpenInNewWindow(homePage_);
+      return OpenInNewWindow(pages_.home);
     case Command::OpenLocalFile:
       return OpenLocalFile();
     case Command::CloseWindow:
@@ -401,11 +215,11 @@ void MainWindow::RunCommand(Command command, bool checked) {
     case Command::ToggleRemoveIdentical:
       return links.ToggleRemoveIdentical(checked);
     case Command::GoHome:
-      return Navigate(homePage_);
+      return Navigate(pages_.home);
     case Command::GoVideoSearch:
-      return Navigate(videoSearchPage_);
+      return Navigate(pages_.video);
     case Command::GoAudioSearch:
-      return Navigate(audioSearchPage_);
+      return Navigate(pages_.audio);
     case Command::FindInPane:
       return FindInPage(panePage_, "mme2");
     case Command::ClearList:
@@ -434,10 +248,7 @@ void MainWindow::RunCommand(Command command, bool checked) {
 }
 
 void MainWindow::OpenLocalFile() {
-  const QString path = QFileDialog::getOpenFileName(
-      this, QString(), QString(),
-      QStringLiteral("Файлы Интернета (*.htm *.html *.xml);;"
-                     "Графика (*.swf *.jpeg *.jpg *.gif *.png *.bmp);;Все файлы (*)"));
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Q(texts_["OpenFileFilter"]));
   if (!path.isEmpty()) page_->load(QUrl::fromLocalFile(path));
 }
 
@@ -471,7 +282,7 @@ void MainWindow::ChooseIdentityRule(IdentityRule rule) {
 }
 
 void MainWindow::TogglePaneOnRight(bool on) {
-  shell_.Settings().WriteBool("mm", "wlps", on);
+  rules::SetPaneOnRight(shell_.Settings(), on);
   ApplyPaneLayout();
 }
 
@@ -495,44 +306,27 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::SetSearchPages(const std::string& home, const std::string& video, const std::string& audio) {
-  homePage_ = home;
-  videoSearchPage_ = video;
-  audioSearchPage_ = audio;
+  pages_ = {home, video, audio};
 }
 
 void MainWindow::ShowSettings() {
-  if (auto pages = settings_->Run({homePage_, videoSearchPage_, audioSearchPage_}))
-    SetSearchPages(pages->home, pages->video, pages->audio);
+  if (auto pages = settings_->Run(pages_)) pages_ = *pages;
 }
 
 void MainWindow::ChooseServiceAtFirstRun() {
   if (!shell_.Options().askServiceAtFirstRun || ReadRegistryValue(shell_.Store(), "vkml") != "0") return;
   ServiceChooser chooser(shell_.Settings(), false, this);
   chooser.exec();
-  const rules::SearchPages& pages = chooser.Pages();
-  SetSearchPages(pages.home, pages.video, pages.audio);
-  if (navigateAtShow_) startAddress_ = homePage_;
+  pages_ = chooser.Pages();
+  if (navigateAtShow_) startAddress_ = pages_.home;
   WriteRegistryValue(shell_.Store(), "vkml", "1");
 }
 
 void MainWindow::LoadServiceList() {
-  const char* submenus[rules::kServiceMenuGroups] = {"N26", "N34", "N44", "N55", "N56"};
-  for (const char* name : submenus) commands_->Menu(name)->clear();
-  const auto entries = korvane::rules::LoadServiceList(shell_.Options().programFolder + "slist.ini");
-  const std::vector<rules::ServiceEntry> none;
-  for (const auto& entry : entries ? *entries : none) {
-    if (entry.group >= rules::kServiceMenuGroups) continue;
-    QMenu* menu = commands_->Menu(submenus[entry.group]);
-    if (entry.Separator()) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction* a = menu->addAction(Q(entry.caption));
-    if (entry.Inert()) continue;
-    const std::string address = entry.address;
-    connect(a, &QAction::triggered, this, [this, address] { Navigate(rules::ToNavigationAddress(address)); });
-  }
-  settings_->LoadChoices(rules::ServicePageChoices(entries ? *entries : none), homePage_);
+  const auto entries =
+      rules::LoadServiceList(shell_.Options().programFolder + "slist.ini").value_or(std::vector<rules::ServiceEntry>{});
+  FillServiceMenus(*commands_, entries, this, [this](const std::string& address) { Navigate(address); });
+  settings_->LoadChoices(rules::ServicePageChoices(entries), pages_.home);
 }
 
 // ---- building ----
@@ -559,9 +353,9 @@ void MainWindow::SetInitialChecks() {
   commands_->Action(Command::ToggleRemoveIdentical)->setChecked(links.RemoveIdentical);
   for (const auto& [command, rule] : kIdentityCommands)
     commands_->Action(command)->setChecked(
-        rule == links.Rule && (rule != IdentityRule::BySizeAndKind || ini.ReadBool("mm", "mm33b", true)));
-  commands_->Action(Command::TogglePaneOnRight)->setChecked(ini.ReadBool("mm", "wlps", false));
-  commands_->Action(Command::UseDramlet)->setChecked(ini.ReadBool("mm", "mmdmlb", true));
+        rule == links.Rule && (rule != IdentityRule::BySizeAndKind || rules::IdentityBySizeAndKind(ini)));
+  commands_->Action(Command::TogglePaneOnRight)->setChecked(rules::PaneOnRight(ini));
+  commands_->Action(Command::UseDramlet)->setChecked(rules::UseDramlet(ini));
 }
 
 void MainWindow::ApplyPaneLayout() {
@@ -588,7 +382,7 @@ void MainWindow::ReevaluateCapture() {
   if (capture_) capture_->ReevaluateMonitor();
 }
 
-void MainWindow::WriteRemoveIdentical(bool on) { shell_.Settings().WriteBool("mm", "mm2b", on); }
+void MainWindow::WriteRemoveIdentical(bool on) { rules::SetRemoveIdentical(shell_.Settings(), on); }
 
 void MainWindow::MenuStateChanged() {
   const MainMenuState state = host_->Links().MenuStateForList();
@@ -611,7 +405,7 @@ void MainWindow::showEvent(QShowEvent* e) {
   if (navigateAtShow_) {
     host_->Analysis().CurrentPageAddress = startAddress_;
     Navigate(startAddress_);
-    AddressBox()->setText(Shown(QUrl::fromUserInput(Q(startAddress_))));
+    AddressBox()->setText(ShownAddress(QUrl::fromUserInput(Q(startAddress_))));
   }
   addressBar_->UpdateGo();
 }
@@ -624,10 +418,14 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 }
 
 void MainWindow::OfferSniffed(const SniffedReport& report) {
-  if (!streams::StreamKindOfAddress(report.address).empty() || report.kind == "m3u8" || report.kind == "mpd")
-    return streams_->Offer(report.address);
-  if (streams_->IsSegment(report.address)) return;
-  host_->OfferSniffed(report);
+  switch (rules::RouteSniffed(report.address, report.kind, streams_->IsSegment(report.address))) {
+    case rules::SniffedRoute::Streams:
+      return streams_->Offer(report.address);
+    case rules::SniffedRoute::Nowhere:
+      return;
+    case rules::SniffedRoute::List:
+      return host_->OfferSniffed(report);
+  }
 }
 
 // The process's running downloads, in every main window's status bar.
@@ -635,8 +433,8 @@ void MainWindow::ShowRunningDownloads() {
   runningDownloads_ = new QLabel(this);
   runningDownloads_->setObjectName(QStringLiteral("RunningDownloads"));
   statusBar()->addPermanentWidget(runningDownloads_);
-  auto show = [label = runningDownloads_](int running) {
-    label->setText(QStringLiteral("Загрузки: %1").arg(running));
+  auto show = [label = runningDownloads_, &texts = texts_](int running) {
+    label->setText(Q(texts["RunningDownloads"]).arg(running));
     label->setVisible(running > 0);
   };
   show(shell_.Downloads().Rows().RunningCount());

@@ -1,7 +1,7 @@
 #pragma once
 // Korvane's main window: wires the page browser, the links pane, the command table's menus and
-// tool bar, the address bar and the geometry keeping to the page analysis, and translates the
-// page browser's events into calls on the analysis.
+// tool bar, the address bar and the geometry keeping to the page analysis; PageEvents
+// translates the page browser's events into calls on the analysis.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -10,15 +10,13 @@
 #include "common/launcher.h"
 #include "korvane/links/link_list.h"
 #include "korvane/rules/interface_texts.h"
-#include "korvane/rules/navigation_rules.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/shell/window_commands.h"
 #include "korvane/transfer/traffic_watcher.h"
 
 class QLabel;
 class QLineEdit;
 class QSplitter;
-class QWebEngineFullScreenRequest;
-class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineView;
 
@@ -30,6 +28,7 @@ class CaptureWindow;
 class FavouritesMenu;
 class SettingsWindow;
 class PageBrowser;
+class PageEvents;
 class PaneController;
 class ReportingLauncher;
 class Shell;
@@ -83,18 +82,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  // Page browser events (see the table in main_window.cpp).
-  void ConnectBrowserEvents();
-  void OnLoadingChanged(const QWebEngineLoadingInfo& info);
-  void OnUrlChanged(const QUrl& url);
-  void OnTitleChanged(const QString& title);
-  void OnLinkHovered(const QString& url);
-  void OnCommandStateChange();
-  void ShowLoading(bool loading, int percent);
-  void OnFullScreenRequested(QWebEngineFullScreenRequest request);
-  bool OnBeforeNavigate(const QUrl& url, bool topLevel, bool fromCatcher = false);
-  QWebEnginePage* OnNewWindow();
-  void HandToDownloader(const std::string& address);
+  friend class PageEvents;  // the page's events drive the window's bars and commands
 
   void BuildPane();
   void SetInitialChecks();
@@ -126,12 +114,10 @@ class MainWindow : public QMainWindow, private LinkListView {
 
   Shell& shell_;
   rules::InterfaceTexts texts_;
-  rules::NavigationRules rules_;
-  std::string homePage_, videoSearchPage_, audioSearchPage_;  // navigation form
+  rules::SearchPages pages_;  // navigation form
   std::string startAddress_;
   bool navigateAtShow_;
   bool shown_ = false;
-  bool documentCompleted_ = true;
   QString emptyPane_;
   QString lastFind_;
 
@@ -140,7 +126,7 @@ class MainWindow : public QMainWindow, private LinkListView {
   QWebEngineView* pane_ = nullptr;
   PageBrowser* panePage_ = nullptr;
   QSplitter* splitter_ = nullptr;
-  std::unique_ptr<PageBrowser> popupCatcher_;
+  std::unique_ptr<PageEvents> events_;
   std::unique_ptr<AnalysisHost> host_;
   std::unique_ptr<WindowCommands> commands_;
   std::unique_ptr<PaneController> paneController_;
@@ -153,7 +139,6 @@ class MainWindow : public QMainWindow, private LinkListView {
   std::unique_ptr<ReportingLauncher> launcher_;
   FavouritesMenu* favourites_ = nullptr;
   std::unique_ptr<SettingsWindow> settings_;
-  Qt::WindowStates stateBeforeFullScreen_;
 };
 
 }  // namespace korvane::shell

@@ -15,6 +15,7 @@
 
 #include "common/ini_file.h"
 #include "korvane/rules/address_aliases.h"
+#include "korvane/shell/window_commands.h"
 
 namespace korvane::shell {
 namespace {
@@ -230,6 +231,24 @@ void SettingsWindow::OpenChooser() {
   home_->setText(Q(stored.home));
   video_->setEditText(Q(stored.video));
   audio_->setEditText(Q(stored.audio));
+}
+
+void FillServiceMenus(WindowCommands& commands, const std::vector<rules::ServiceEntry>& entries, QObject* context,
+                      const std::function<void(const std::string&)>& navigate) {
+  const char* submenus[rules::kServiceMenuGroups] = {"N26", "N34", "N44", "N55", "N56"};
+  for (const char* name : submenus) commands.Menu(name)->clear();
+  for (const auto& entry : entries) {
+    if (entry.group >= rules::kServiceMenuGroups) continue;
+    QMenu* menu = commands.Menu(submenus[entry.group]);
+    if (entry.Separator()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* a = menu->addAction(QString::fromStdString(entry.caption));
+    if (entry.Inert()) continue;
+    const std::string address = rules::ToNavigationAddress(entry.address);
+    QObject::connect(a, &QAction::triggered, context, [navigate, address] { navigate(address); });
+  }
 }
 
 }  // namespace korvane::shell

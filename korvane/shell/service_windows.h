@@ -2,6 +2,7 @@
 // The settings window (the home page and the two search pages) and the service chooser that sets
 // all three in one go. Both read their captions from FINI.ini each time they open.
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ class IniFile;
 }
 
 namespace korvane::shell {
+
+class WindowCommands;
+
+// Fills the Go menu's service submenus with slist.ini's entries; a click navigates to the
+// entry's page (navigation form).
+void FillServiceMenus(WindowCommands& commands, const std::vector<rules::ServiceEntry>& entries, QObject* context,
+                      const std::function<void(const std::string&)>& navigate);
 
 // TvkmlFmFm: seven services as radio buttons; OK stores the choice and the service's pages.
 class ServiceChooser : public QDialog {

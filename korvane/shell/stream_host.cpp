@@ -17,6 +17,7 @@
 #include "korvane/analysis/extractors/media_title.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/links/link_store.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/downloads.h"
 #include "korvane/shell/main_window.h"
@@ -197,7 +198,7 @@ bool StreamHost::Save(const std::string& address) {
   for (const rules::DownloadRow& r : downloads.Rows().Rows())
     if (r.state == rules::DownloadState::Running || r.state == rules::DownloadState::Paused) held.insert(r.path);
   const std::string folder =
-      DownloadFolder(shell_.Settings(), Environment("HOME"), Environment("XDG_CONFIG_HOME"));
+      DownloadFolder(rules::ChosenDownloadFolder(shell_.Settings()), Environment("HOME"), Environment("XDG_CONFIG_HOME"));
   std::string failure;
   const std::string path = ReserveDownloadTarget(
       folder, DownloadFileName(title, streams::SavedExtension(variant), address), held, &failure);

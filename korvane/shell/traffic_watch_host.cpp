@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "korvane/analysis/service_hosts.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/shell.h"
@@ -112,9 +113,8 @@ std::string TranslatedWatcherOffLine(const std::string& line, const rules::Inter
 TrafficWatchHost::TrafficWatchHost(Shell& shell, const std::string& snifferPath)
     : shell_(shell), hosts_(rules::ServiceRequestCheckHosts()), ui_(std::make_unique<StoppableUiThread>(this)) {
   TrafficWatcherSettings settings;
-  settings.strategy = shell_.Settings().ReadString("Options", "sniff", "0") == "1"
-                          ? TrafficStrategy::RequestOnly
-                          : TrafficStrategy::Response;
+  settings.strategy =
+      rules::WatchRequestsOnly(shell_.Settings()) ? TrafficStrategy::RequestOnly : TrafficStrategy::Response;
   settings.mimLines = shell_.MimeTable();
   settings.signatures = shell_.SignatureTable();
   settings.hosts = hosts_;
@@ -139,12 +139,7 @@ void TrafficWatchHost::HandOut(const SniffedReport& report) {
 }
 
 void TrafficWatchHost::SayOff(const std::string& line) {
-  auto& ini = shell_.Settings();
-  const rules::InterfaceTexts texts = rules::ReadInterfaceTexts(
-      [&ini](const std::string& section, const std::string& key, const std::string& fallback) {
-        return ini.ReadString(section, key, fallback);
-      },
-      {});
+  const rules::InterfaceTexts texts = rules::ReadInterfaceTexts(rules::ReaderOf(shell_.Settings()), {});
   offLine_ = TranslatedWatcherOffLine(line, texts);
   std::fprintf(stderr, "korvane: %s\n", offLine_.c_str());
   for (MainWindow* w : shell_.Windows()) w->statusBar()->showMessage(QString::fromStdString(offLine_));

@@ -10,7 +10,8 @@
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/shell.h"
 #include "korvane/transfer/download_file.h"
-#include "korvane/update/update_signature.h"
+#include "korvane/rules/browser_settings.h"
+#include "korvane/rules/interface_texts.h"
 
 namespace korvane::shell {
 namespace {
@@ -22,7 +23,7 @@ QString QText(const std::string& s) { return QString::fromStdString(s); }
 UpdateTimer::UpdateTimer(Shell& shell)
     : shell_(shell),
       attempt_(shell.Store(), update::UpdateFiles{shell.Options().stateFolder},
-               update::UpdateKeyText(shell.Settings()), *this) {
+               rules::UpdateKey(shell.Settings()), *this) {
   timer4_.setSingleShot(true);
   timer4_.setInterval(1000);
   connect(&timer4_, &QTimer::timeout, this, &UpdateTimer::RequestPage);
@@ -73,8 +74,9 @@ int UpdateTimer::DrawPercent() { return static_cast<int>(QRandomGenerator::globa
 bool UpdateTimer::Ask(const update::UpdateBox& box, bool) {
   const auto& windows = shell_.Windows();
   QWidget* parent = windows.empty() ? nullptr : windows.back();
-  const QString yes = QText(shell_.Settings().ReadString("win", "ys", "Да"));
-  const QString no = QText(shell_.Settings().ReadString("win", "no", "Нет"));
+  const auto read = rules::ReaderOf(shell_.Settings());
+  const QString yes = QText(rules::ReadInterfaceText(read, "ys"));
+  const QString no = QText(rules::ReadInterfaceText(read, "no"));
   const int kind = box.kind >= 0 && box.kind <= 2 ? static_cast<int>(box.kind) : 0;
   // Plain text: the maker's message comes from outside.
   return ShowMessageDialog(parent, QText(box.text), QText(box.caption), kind, {yes, no},

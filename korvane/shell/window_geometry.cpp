@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "common/ini_file.h"
+#include "korvane/rules/browser_settings.h"
 #include "korvane/rules/shell_values.h"
 
 namespace korvane::shell {
@@ -45,8 +46,7 @@ WindowGeometry::WindowGeometry(QMainWindow& window, QWidget& pane, IniFile& sett
 void WindowGeometry::RestoreAtFirstShow() {
   keeping_ = true;
   const rules::WindowSize size =
-      rules::RestoredWindowSize(static_cast<int>(settings_.ReadInteger("Form", "Width", rules::DefaultWindowWidth)),
-                         static_cast<int>(settings_.ReadInteger("Form", "Height", rules::DefaultWindowHeight)));
+      rules::RestoredWindowSize(rules::WindowWidth(settings_), rules::WindowHeight(settings_));
   outer_ = QSize(size.width, size.height);
   // The frame is often not there yet at the first show: FitToFrame finishes the job.
   const QSize extra = FrameExtra(window_);
@@ -57,7 +57,7 @@ void WindowGeometry::RestoreAtFirstShow() {
     const QRect area = screen->availableGeometry();
     window_.move(area.center() - QPoint(size.width / 2, size.height / 2));
   }
-  if (settings_.ReadBool("Form", "Max", false))
+  if (rules::WindowMaximised(settings_))
     window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
 }
 
@@ -96,12 +96,10 @@ void WindowGeometry::Save() {
   // Full screen is a page's video, not the user's size.
   if (window_.isFullScreen()) return;
   const bool maximised = window_.isMaximized();
-  settings_.WriteBool("Form", "Max", maximised);
+  rules::SetWindowMaximised(settings_, maximised);
   if (maximised) return;
   const QSize outer = OuterSize(window_);
-  settings_.WriteInteger("Form", "Width", outer.width());
-  settings_.WriteInteger("Form", "Height", outer.height());
-  settings_.WriteInteger("Form", "Panel", pane_.height());
+  rules::SetWindowSize(settings_, outer.width(), outer.height(), pane_.height());
 }
 
 }  // namespace korvane::shell

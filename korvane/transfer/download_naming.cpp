@@ -12,7 +12,6 @@
 
 #include "common/file_names.h"
 #include "common/files.h"
-#include "common/ini_file.h"
 #include "common/text.h"
 #include "korvane/links/pane_title.h"
 #include "korvane/transfer/header_fields.h"
@@ -116,8 +115,8 @@ std::string DownloadFileName(std::string_view title, std::string_view kind, std:
   return FitFileName(stem, ext, kMaxFileNameBytes - PartialFileSuffix.size());
 }
 
-std::string DownloadFolder(const IniFile& fini, const std::string& home, const std::string& xdgConfigHome) {
-  if (auto chosen = fini.ReadValue("Options", "dfolder"); chosen && !chosen->empty()) return *chosen;
+std::string DownloadFolder(std::string_view chosen, const std::string& home, const std::string& xdgConfigHome) {
+  if (!chosen.empty()) return std::string(chosen);
   const std::string config = xdgConfigHome.empty() ? JoinFolder(home, ".config") : xdgConfigHome;
   if (auto lines = ReadLines(JoinFolder(config, "user-dirs.dirs"))) {
     for (const std::string& line : *lines) {

@@ -9,8 +9,6 @@
 
 namespace korvane {
 
-class IniFile;
-
 inline constexpr std::string_view PartialFileSuffix = ".part";
 inline constexpr std::size_t HandOffTitleLimit = 200;  // characters
 
@@ -26,9 +24,10 @@ const std::string& DownloadAddress(const ShownRow& row);
 // kMaxFileNameBytes. Never empty, never holds "/", never "." or "..".
 std::string DownloadFileName(std::string_view title, std::string_view kind, std::string_view address);
 
-// FINI.ini [Options] "dfolder" when set, else XDG_DOWNLOAD_DIR of the user's user-dirs.dirs
-// ($HOME expanded), else home + "/Downloads". xdgConfigHome empty means home + "/.config".
-std::string DownloadFolder(const IniFile& fini, const std::string& home, const std::string& xdgConfigHome);
+// The folder the user chose in the settings when there is one, else XDG_DOWNLOAD_DIR of the
+// user's user-dirs.dirs ($HOME expanded), else home + "/Downloads". xdgConfigHome empty means
+// home + "/.config".
+std::string DownloadFolder(std::string_view chosen, const std::string& home, const std::string& xdgConfigHome);
 
 // Reserves folder/fileName, or the first free "NAME (2).EXT", "NAME (3).EXT"…: a name that no
 // file holds (its ".part" neither) and that is not in heldByRunning (full paths of running

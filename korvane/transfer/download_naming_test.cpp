@@ -7,7 +7,6 @@
 
 #include "common/file_names.h"
 #include "common/files.h"
-#include "common/ini_file.h"
 #include "tests/support/test_folder.h"
 
 namespace korvane {
@@ -70,20 +69,18 @@ TEST(DownloadNaming, AddressIsTheProbedOne) {
 TEST(DownloadNaming, Folder) {
   TestFolder t;
   const std::string home = t / "home";
-  IniFile fini(t / "FINI.ini");
-  EXPECT_EQ(DownloadFolder(fini, home, ""), home + "/Downloads");
+  EXPECT_EQ(DownloadFolder("", home, ""), home + "/Downloads");
 
   ASSERT_TRUE(WriteFileAtomic(home + "/.config/user-dirs.dirs",
                               "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                               "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n"));
-  EXPECT_EQ(DownloadFolder(fini, home, ""), home + "/Загрузки");
+  EXPECT_EQ(DownloadFolder("", home, ""), home + "/Загрузки");
   ASSERT_TRUE(WriteFileAtomic(t / "cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"/srv/dl\"\r\n"));
-  EXPECT_EQ(DownloadFolder(fini, home, t / "cfg"), "/srv/dl");
+  EXPECT_EQ(DownloadFolder("", home, t / "cfg"), "/srv/dl");
   ASSERT_TRUE(WriteFileAtomic(t / "cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"relative\"\n"));
-  EXPECT_EQ(DownloadFolder(fini, home, t / "cfg"), home + "/Downloads");
+  EXPECT_EQ(DownloadFolder("", home, t / "cfg"), home + "/Downloads");
 
-  ASSERT_TRUE(fini.WriteString("Options", "dfolder", "/mnt/media"));
-  EXPECT_EQ(DownloadFolder(fini, home, ""), "/mnt/media");
+  EXPECT_EQ(DownloadFolder("/mnt/media", home, ""), "/mnt/media");
 }
 
 TEST(DownloadNaming, ReserveNeverTakesAnExistingOrHeldName) {

@@ -72,7 +72,7 @@ enum class UpdateOutcome { None, Deferred, Waiting, Refused, Started, Failed };
 
 class SelfUpdate {
  public:
-  // keyText: the public key's text from the settings (UpdateKeyText).
+  // keyText: the public key's text from the settings (rules::UpdateKey).
   SelfUpdate(UserStore& store, UpdateFiles files, std::string keyText, UpdateHost& host);
   SelfUpdate(const SelfUpdate&) = delete;
   SelfUpdate& operator=(const SelfUpdate&) = delete;

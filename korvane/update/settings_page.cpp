@@ -8,17 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/maker_site.h"
 #include "common/text.h"
+#include "korvane/rules/browser_settings.h"
 
 namespace korvane::update {
 namespace {
-
-std::string DefaultSite() {
-  std::string_view site = MakerSite;
-  const auto scheme = site.find("://");
-  return "https://" + std::string(scheme == std::string_view::npos ? site : site.substr(scheme + 3));
-}
 
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
   text = TrimmedSpaces(text);
@@ -76,7 +70,7 @@ std::vector<std::string> ElementTexts(std::string_view markup, const std::vector
 }  // namespace
 
 std::string SettingsPageAddress(const IniFile& settings) {
-  std::string site = settings.ReadString("upd", "site", DefaultSite());
+  std::string site = rules::UpdateSite(settings);
   if (!site.empty() && site.back() == '/') site.pop_back();
   return site + std::string(SettingsPagePath);
 }

@@ -18,7 +18,7 @@ inline constexpr std::string_view SettingsPageMarker = "krvsettings";
 // A settings page larger than this is not one.
 inline constexpr std::size_t MaxSettingsPageBytes = 1 << 20;
 
-// FINI.ini "upd"/"site" (default the maker's https site) less one trailing "/", plus the page's
+// The update site of the settings (rules::UpdateSite) less one trailing "/", plus the page's
 // path.
 std::string SettingsPageAddress(const IniFile& settings);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "korvane/rules/browser_settings.h"
 #include "korvane/update/update_signature.h"
 #include "tests/support/nginx_fixture.h"
 #include "tests/support/test_folder.h"
@@ -81,7 +82,7 @@ TEST(SettingsPage, FetchFollowsRedirectsKeepsToItsLimitAndStopsWhenAsked) {
 }
 
 TEST(UpdateSignature, KeyAndSignatureTexts) {
-  EXPECT_TRUE(ParsePublicKey(DefaultUpdateKey));
+  EXPECT_TRUE(ParsePublicKey(rules::DefaultUpdateKey));
   for (std::string_view bad :
        {"", "e4e6", " e4e69bd051f2e035a0e421bfe4ff702e3e1758f4258859e7ae771ad3615d4ea5",
         "g4e69bd051f2e035a0e421bfe4ff702e3e1758f4258859e7ae771ad3615d4ea5",
@@ -97,14 +98,6 @@ TEST(UpdateSignature, KeyAndSignatureTexts) {
   EXPECT_FALSE(ParseSignature(hex.substr(1) + "x"));
   EXPECT_FALSE(ParseSignature(std::string(63, 'a')));
   EXPECT_FALSE(ParseSignature(""));
-}
-
-TEST(UpdateSignature, DefaultKeyOnlyWhenTheKeyIsMissing) {
-  TestFolder dir;
-  IniFile fini(dir / "FINI.ini");
-  EXPECT_EQ(UpdateKeyText(fini), DefaultUpdateKey);
-  fini.WriteString("upd", "key", "");
-  EXPECT_EQ(UpdateKeyText(fini), "");  // present but empty: fails every check
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ std::optional<std::array<unsigned char, N>> FromHex(std::string_view text) {
 
 }  // namespace
 
-std::string UpdateKeyText(const IniFile& settings) {
-  return settings.ReadValue("upd", "key").value_or(std::string(DefaultUpdateKey));
-}
-
 std::optional<PublicKey> ParsePublicKey(std::string_view text) { return FromHex<32>(text); }
 
 std::optional<Signature> ParseSignature(std::string_view file) {
