@@ -49,12 +49,13 @@
 #include "korvane/shell/update_timer.h"
 #include "korvane/shell/window_geometry.h"
 #include "korvane/transfer/handoff.h"
+#include "qtglue/text_conversion.h"
 
 namespace korvane::shell {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using qtglue::Q;
+using qtglue::S;
 // Addresses reach the analysis as the browser's location reads: percent-encoded.
 std::string AddressOf(const QUrl& url) { return S(url.toString(QUrl::FullyEncoded)); }
 // Addresses reach the user readable, with the shell's aliases.
