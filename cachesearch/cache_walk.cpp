@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -165,5 +166,7 @@ std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& cont
   Walk(folder, control, remove, &remove);
   return deleted;
 }
+
+bool DeleteListedFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 }  // namespace cachesearch

@@ -59,4 +59,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::int64_t ClearCacheFolder(const std::string& folder, const WalkControl& control,
                               std::vector<std::string>* kept = nullptr);
 
+// Deletes one listed file (a link as a link). True once it is gone, also when it was gone
+// already; false when it stays.
+bool DeleteListedFile(const std::string& path);
+
 }  // namespace cachesearch

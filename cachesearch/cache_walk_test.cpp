@@ -177,5 +177,28 @@ TEST_F(WalkTree, ClearStopsWhenTheFlagIsCleared) {
   EXPECT_EQ(Walk(root_.string(), {}).size(), static_cast<std::size_t>(8 - deleted));
 }
 
+TEST_F(WalkTree, DeletingOneFileLeavesItGoneOrSaysItStays) {
+  struct Case {
+    const char* name;
+    const char* path;
+    bool gone;
+  };
+  const Case cases[] = {
+      {"a link, not its target", "0-link-to-a", true},
+      {"a file", "a", true},
+      {"a file gone already", "nothing", true},
+      {"a dangling link", "dangling", true},
+      {"a folder", "bare", false},
+  };
+  for (const Case& c : cases) {
+    const bool existed = fs::exists(fs::symlink_status(root_ / c.path));
+    EXPECT_EQ(DeleteListedFile((root_ / c.path).string()), c.gone) << c.name;
+    EXPECT_EQ(fs::exists(fs::symlink_status(root_ / c.path)), existed && !c.gone) << c.name;
+    if (c.path == std::string("0-link-to-a")) {
+      EXPECT_TRUE(fs::exists(root_ / "a")) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cachesearch

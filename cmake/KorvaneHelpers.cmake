@@ -1,3 +1,14 @@
+# A test binary in the tests folder, knowing the program folder (so it can copy its data files)
+# and the source tree.
+function(korvane_test_executable name sources libs)
+  add_executable(${name} ${sources})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${libs})
+  target_compile_definitions(${name} PRIVATE
+    KORVANE_PROGRAM_DIR="${KORVANE_PROGRAM_DIR}"
+    KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
 # korvane_test(NAME SOURCES... LIBS ...): one GoogleTest binary registered with CTest.
 # Tests run with the program folder in KORVANE_PROGRAM_DIR so they can copy its data files.
 function(korvane_test name)
@@ -5,14 +16,37 @@ function(korvane_test name)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    KORVANE_PROGRAM_DIR="${KORVANE_PROGRAM_DIR}"
-    KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  korvane_test_executable(${name} "${T_SOURCES}" "${T_LIBS};GTest::gtest;GTest::gtest_main;GTest::gmock")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KORVANE_PROGRAM_DIR=${KORVANE_PROGRAM_DIR}")
+endfunction()
+
+# korvane_qt_test(NAME SOURCES... LIBS... [TIMEOUT s] [OFFSCREEN | ENGINE] [DEFINITIONS d...]
+# [DEPENDS targets...]): one Qt Test binary registered with CTest, TIMEOUT seconds (120 unless
+# told). OFFSCREEN runs it on the offscreen platform; ENGINE also lets the web engine run without
+# its sandbox. Without either it finds its own display.
+function(korvane_qt_test name)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "OFFSCREEN;ENGINE" "TIMEOUT" "SOURCES;LIBS;DEFINITIONS;DEPENDS" ${ARGN})
+  korvane_test_executable(${name} "${T_SOURCES}" "${T_LIBS};korvane_test_support;Qt6::Test")
+  if(T_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_ENGINE)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+  elseif(T_OFFSCREEN)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # korvane_module(NAME [DIRS d...] [DEPS libs...]): a core library from every *.cpp in the

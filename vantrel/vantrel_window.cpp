@@ -1,8 +1,6 @@
 #include "vantrel/vantrel_window.h"
 
-#include <unistd.h>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,7 +16,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -30,15 +27,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <string_view>
 
 #include "cachesearch/cache_folder.h"
+#include "cachesearch/cache_walk.h"
 #include "cachesearch/copy_engine.h"
 #include "cachesearch/file_size_text.h"
 #include "cachesearch/gui/cache_progress_window.h"
 #include "cachesearch/save_names.h"
 #include "common/maker_site.h"
+#include "qtglue/text_conversion.h"
 
 namespace vantrel {
 namespace {
@@ -52,8 +50,8 @@ constexpr int kSizeRole = Qt::UserRole + 2;
 constexpr int kTypeRole = Qt::UserRole + 3;
 const QString kSevenSpaces = QStringLiteral("       ");
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using qtglue::Q;
+using qtglue::S;
 
 // A small drawn icon: a disc in a colour with a letter.
 QIcon DiscIcon(QColor colour, const QString& letter, int size = 16) {
@@ -74,10 +72,10 @@ QIcon DiscIcon(QColor colour, const QString& letter, int size = 16) {
 }
 
 QIcon BrowserIcon(int kind) {
-  static const char* letters[] = {"K", "O", "F", "C"};
-  static const QColor colours[] = {QColor(40, 110, 200), QColor(200, 30, 40), QColor(230, 120, 20),
-                                   QColor(60, 160, 70)};
-  const int k = kind >= 0 && kind < 4 ? kind : 0;
+  static const char* letters[cachesearch::kBrowserKinds] = {"K", "O", "F", "C"};
+  static const QColor colours[cachesearch::kBrowserKinds] = {QColor(40, 110, 200), QColor(200, 30, 40),
+                                                            QColor(230, 120, 20), QColor(60, 160, 70)};
+  const int k = kind >= 0 && kind < cachesearch::kBrowserKinds ? kind : 0;
   return DiscIcon(colours[k], QString::fromLatin1(letters[k]));
 }
 
@@ -173,118 +171,130 @@ QString VantrelWindow::BrowserName(int kind) const {
 }
 
 void VantrelWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(Text("Form", "mmfle", "Файл"));
-  file->addAction(Text("Form", "mmext", "Выход"), this, &QWidget::close);
-
-  QMenu* cache = menuBar()->addMenu(Text("Form", "mmche", "Кэш"));
-  auto* group = new QActionGroup(this);
-  for (int k = 0; k < 4; ++k) {
-    cacheItems_[k] = cache->addAction(BrowserName(k), this, [this, k] { ChooseBrowser(k); });
-    cacheItems_[k]->setCheckable(true);
-    group->addAction(cacheItems_[k]);
+  commands_ = std::make_unique<VantrelCommands>(*this, VantrelCommandRows());
+  for (const CommandRow& row : commands_->Rows()) {
+    if (!row.name) continue;
+    const int browser = BrowserOfCommand(row.command);
+    const QString text = browser >= 0 ? BrowserName(browser)
+                         : row.caption ? Text("Form", row.textKey ? row.textKey : row.name, row.caption)
+                                       : QString();
+    if (text.isEmpty()) continue;
+    commands_->SetText(row.name, text);
+    if (row.parent && std::string_view(row.parent) == kToolBar) commands_->SetToolTip(row.name, text);
   }
-  QMenu* clear = cache->addMenu(Text("Form", "mmclr", "Очистить кэш"));
-  for (int k = 0; k < 4; ++k)
-    clearItems_[k] = clear->addAction(BrowserName(k), this, [this, k] { ClearCache(k); });
+  for (EnabledRule rule :
+       {EnabledRule::BrowserChosen, EnabledRule::Working, EnabledRule::WithSelection, EnabledRule::SeveralRows})
+    commands_->Enable(rule, false);
+  commands_->Handle(Handler::Window, this, [this](Command command, bool checked) { RunCommand(command, checked); });
+}
 
-  QMenu* action = menuBar()->addMenu(Text("Form", "mmsch", "Поиск"));
-  refresh_ = action->addAction(Text("Form", "mmrsh", "Обновить"), this, &VantrelWindow::Scan);
-  refresh_->setShortcut(Qt::Key_F5);
-  stop_ = action->addAction(Text("Form", "mmstp", "Стоп"), this, &VantrelWindow::Stop);
+void VantrelWindow::RunCommand(Command command, bool checked) {
+  const int browser = BrowserOfCommand(command);
+  if (browser >= 0) {
+    const BrowserCommands& c = CommandsOfBrowser(browser);
+    if (command == c.choose) ChooseBrowser(browser);
+    if (command == c.clear) ClearCache(browser);
+    if (command == c.showButton) browserButtons_[static_cast<std::size_t>(browser)]->setVisible(checked);
+    return;
+  }
+  switch (command) {
+    case Command::Exit:
+      close();
+      break;
+    case Command::Scan:
+      Scan();
+      break;
+    case Command::Stop:
+      Stop();
+      break;
+    case Command::CopySelection:
+      CopySelection();
+      break;
+    case Command::SelectAll:
+      SelectAll();
+      break;
+    case Command::DeleteSelectedFiles:
+      DeleteSelectedFiles();
+      break;
+    case Command::DeleteSelectedRows:
+      DeleteSelectedRows();
+      break;
+    case Command::ShowAbout:
+      ShowAbout();
+      break;
+    default:
+      break;
+  }
+}
 
-  QMenu* selected = menuBar()->addMenu(Text("Form", "mmsld", "Выделенное"));
-  copy_ = selected->addAction(Text("Form", "mmcpy", "Копировать в ..."), this, &VantrelWindow::CopySelection);
-  selectAll_ = selected->addAction(Text("Form", "mmsal", "Выделить все"), this, &VantrelWindow::SelectAll);
-  selectAll_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  deleteWithFile_ = selected->addAction(Text("Form", "mmdlf", "Удалить с файлом"), this,
-                                        &VantrelWindow::DeleteSelectedFiles);
-  delete_ = selected->addAction(Text("Form", "mmdel", "Удалить из списка"), this,
-                                &VantrelWindow::DeleteSelectedRows);
-  delete_->setShortcut(Qt::Key_Delete);
-
-  QMenu* help = menuBar()->addMenu(Text("Form", "mmhlp", "Справка"));
-  help->addAction(Text("Form", "mmabt", "О программе"), this, [this] {
-    QDialog about(this);
-    about.setWindowTitle(Text("mm", "mmh4", "О программе"));
-    auto* layout = new QVBoxLayout(&about);
-    auto* picture = new QLabel(&about);
-    picture->setPixmap(windowIcon().pixmap(32, 32));
-    layout->addWidget(picture);
-    layout->addWidget(new QLabel(QStringLiteral("Vantrel v1.0"), &about));
-    const QString site =
-        QString::fromLatin1(korvane::MakerSite.data(), static_cast<qsizetype>(korvane::MakerSite.size()));
-    // Underlined until the mouse is over it, as links in the maker's windows do.
-    const auto linkText = [site](bool underlined) {
-      return QStringLiteral("<a href=\"%1\" style=\"text-decoration:%2\">%1</a>")
-          .arg(site, underlined ? QStringLiteral("underline") : QStringLiteral("none"));
-    };
-    auto* link = new QLabel(linkText(true), &about);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(link, &QLabel::linkHovered, link, [link, linkText](const QString& hovered) {
-      link->setText(linkText(hovered.isEmpty()));
-      // New text resets the label's own hover cursor.
-      link->setCursor(hovered.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    });
-    connect(link, &QLabel::linkActivated, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
-    layout->addWidget(link);
-    layout->addWidget(new QLabel(QStringLiteral("vantrel@halvenor.example"), &about));
-    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
-    connect(ok, &QDialogButtonBox::accepted, &about, &QDialog::accept);
-    layout->addWidget(ok);
-    about.exec();
+void VantrelWindow::ShowAbout() {
+  QDialog about(this);
+  about.setWindowTitle(Text("mm", "mmh4", "О программе"));
+  auto* layout = new QVBoxLayout(&about);
+  auto* picture = new QLabel(&about);
+  picture->setPixmap(windowIcon().pixmap(32, 32));
+  layout->addWidget(picture);
+  layout->addWidget(new QLabel(QStringLiteral("Vantrel v1.0"), &about));
+  const QString site =
+      QString::fromLatin1(korvane::MakerSite.data(), static_cast<qsizetype>(korvane::MakerSite.size()));
+  // Underlined until the mouse is over it, as links in the maker's windows do.
+  const auto linkText = [site](bool underlined) {
+    return QStringLiteral("<a href=\"%1\" style=\"text-decoration:%2\">%1</a>")
+        .arg(site, underlined ? QStringLiteral("underline") : QStringLiteral("none"));
+  };
+  auto* link = new QLabel(linkText(true), &about);
+  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  connect(link, &QLabel::linkHovered, link, [link, linkText](const QString& hovered) {
+    link->setText(linkText(hovered.isEmpty()));
+    // New text resets the label's own hover cursor.
+    link->setCursor(hovered.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
   });
-
-  for (QAction* a : {refresh_, stop_, copy_, selectAll_, deleteWithFile_, delete_}) a->setEnabled(false);
+  connect(link, &QLabel::linkActivated, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+  layout->addWidget(link);
+  layout->addWidget(new QLabel(QStringLiteral("vantrel@halvenor.example"), &about));
+  auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+  connect(ok, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+  layout->addWidget(ok);
+  about.exec();
 }
 
 void VantrelWindow::BuildToolBar() {
-  QToolBar* bar = addToolBar(QStringLiteral("tools"));
-  bar->setMovable(false);
+  QToolBar* bar = commands_->ToolBar(kToolBar);
+  // Their own pictures; the buttons named as their items.
+  const std::pair<const char*, QIcon> tools[] = {
+      {"RefrashTB", DiscIcon(QColor(40, 140, 60), QStringLiteral("↻"))},
+      {"StopTB", DiscIcon(QColor(190, 40, 40), QStringLiteral("■"))},
+      {"SaveTB", DiscIcon(QColor(40, 90, 170), QStringLiteral("↓"))},
+      {"DeleteTB", DiscIcon(QColor(120, 120, 120), QStringLiteral("×"))},
+  };
+  for (const auto& [name, icon] : tools) {
+    QAction* a = commands_->ActionNamed(name);
+    a->setIcon(icon);
+    if (QWidget* b = bar->widgetForAction(a)) b->setObjectName(QString::fromLatin1(name));
+  }
+  // Before them: the button that picks which browsers have a button, and those buttons.
+  QAction* first = bar->actions().value(0);
   auto* addButtons = new QToolButton(bar);
   addButtons->setObjectName(QStringLiteral("ElToolButton8"));
   addButtons->setToolTip(Text("hint", "addbtn", "Добавить кнопки"));
   addButtons->setArrowType(Qt::DownArrow);
-  auto* buttonsMenu = new QMenu(addButtons);  // PopupMenu2
-  addButtons->setMenu(buttonsMenu);
+  addButtons->setMenu(commands_->Menu(kButtonsMenu));
   addButtons->setPopupMode(QToolButton::InstantPopup);
-  bar->addWidget(addButtons);
+  bar->insertWidget(first, addButtons);
   const QString cacheWord = Text("hint", "cache", "Кэш");
-  static const char* names[] = {"IEbtn", "OPbtn", "MZbtn", "CHbtn"};
-  for (int k = 0; k < 4; ++k) {
+  static const char* names[cachesearch::kBrowserKinds] = {"IEbtn", "OPbtn", "MZbtn", "CHbtn"};
+  for (int k = 0; k < cachesearch::kBrowserKinds; ++k) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(names[k]));
     b->setIcon(BrowserIcon(k));
     b->setToolTip(cacheWord + QLatin1Char(' ') + BrowserName(k));
     connect(b, &QToolButton::clicked, this, [this, k] { ChooseBrowser(k); });
-    QAction* holder = bar->addWidget(b);
-    browserButtons_[k] = b;
-    buttonItems_[k] = buttonsMenu->addAction(BrowserName(k));
-    buttonItems_[k]->setCheckable(true);
-    buttonItems_[k]->setChecked(k < 2);
+    QAction* holder = bar->insertWidget(first, b);
+    browserButtons_[static_cast<std::size_t>(k)] = holder;
+    commands_->Action(CommandsOfBrowser(k).showButton)->setChecked(k < 2);
     holder->setVisible(k < 2);
-    connect(buttonItems_[k], &QAction::toggled, holder, &QAction::setVisible);
   }
-  bar->addSeparator();
-  auto tool = [this, bar](const char* name, int tag, QIcon icon, const QString& hint, auto slot) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(icon);
-    b->setToolTip(hint);
-    connect(b, &QToolButton::clicked, this, slot);
-    bar->addWidget(b);
-    taggedButtons_[tag] = b;
-  };
-  tool("RefrashTB", 1, DiscIcon(QColor(40, 140, 60), QStringLiteral("↻")), Text("Form", "mmrsh", "Обновить"),
-       &VantrelWindow::Scan);
-  tool("StopTB", 2, DiscIcon(QColor(190, 40, 40), QStringLiteral("■")), Text("Form", "mmstp", "Стоп"),
-       &VantrelWindow::Stop);
-  bar->addSeparator();
-  tool("SaveTB", 0, DiscIcon(QColor(40, 90, 170), QStringLiteral("↓")),
-       Text("Form", "mmcpy", "Копировать в ..."), &VantrelWindow::CopySelection);
-  bar->addSeparator();
-  tool("DeleteTB", 3, DiscIcon(QColor(120, 120, 120), QStringLiteral("×")),
-       Text("Form", "mmdlf", "Удалить с файлом"), &VantrelWindow::DeleteSelectedFiles);
-  for (int tag = 0; tag < 4; ++tag) SetEnbl(tag, false);
+  bar->insertSeparator(first);
 }
 
 void VantrelWindow::BuildFilterBar() {
@@ -350,12 +360,7 @@ void VantrelWindow::BuildList() {
   connect(list_, &QTreeWidget::itemDoubleClicked, this, &VantrelWindow::CopySelection);
   list_->installEventFilter(this);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto* popup = new QMenu(this);  // PopupMenu1
-  copyPopup_ = popup->addAction(copy_->text(), this, &VantrelWindow::CopySelection);
-  selectAllPopup_ = popup->addAction(selectAll_->text(), this, &VantrelWindow::SelectAll);
-  deletePopup_ = popup->addAction(delete_->text(), this, &VantrelWindow::DeleteSelectedRows);
-  deleteWithFilePopup_ = popup->addAction(deleteWithFile_->text(), this, &VantrelWindow::DeleteSelectedFiles);
-  for (QAction* a : {copyPopup_, selectAllPopup_, deletePopup_, deleteWithFilePopup_}) a->setEnabled(false);
+  QMenu* popup = commands_->Menu(kListMenu);
   connect(list_, &QWidget::customContextMenuRequested, popup,
           [this, popup](const QPoint& at) { popup->popup(list_->viewport()->mapToGlobal(at)); });
   setCentralWidget(list_);
@@ -407,10 +412,6 @@ bool VantrelWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void VantrelWindow::SetEnbl(int tag, bool enabled) {
-  if (tag >= 0 && tag < 4 && taggedButtons_[tag]) taggedButtons_[tag]->setEnabled(enabled);
-}
-
 QString VantrelWindow::StatusText() const { return statusText_->text(); }
 
 void VantrelWindow::ShowBrowser() {
@@ -422,15 +423,13 @@ void VantrelWindow::BeginWork(int mode) {
   progress_->EnterMode(static_cast<ProgressMode>(mode), browser_ >= 0 ? browser_ : 0);
   statusText_->setText(kSevenSpaces + Text("bdy", "esc", "Нажмите Esc для отмены"));
   if (browser_ >= 0) statusIcon_->setPixmap(BrowserIcon(browser_).pixmap(16, 16));
-  stop_->setEnabled(true);
-  SetEnbl(2, true);
+  commands_->Enable(EnabledRule::Working, true);
 }
 
 void VantrelWindow::EndWork() {
   progress_->Cancel();
   ShowBrowser();
-  stop_->setEnabled(false);
-  SetEnbl(2, false);
+  commands_->Enable(EnabledRule::Working, false);
   // A close asked for while the work ran happens now that it has returned.
   if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
@@ -445,8 +444,8 @@ void VantrelWindow::ShowError(const QString& text) {
 }
 
 void VantrelWindow::ChooseBrowser(int kind) {
-  if (progress_->Working() || kind < 0 || kind > 3) return;
-  cacheItems_[kind]->setChecked(true);
+  if (progress_->Working() || kind < 0 || kind >= cachesearch::kBrowserKinds) return;
+  commands_->Action(CommandsOfBrowser(kind).choose)->setChecked(true);
   browser_ = kind;
   folder_ = cachesearch::CacheFolder(kind);
   ShowBrowser();
@@ -455,8 +454,7 @@ void VantrelWindow::ChooseBrowser(int kind) {
 
 void VantrelWindow::Scan() {
   if (progress_->Working() || browser_ < 0) return;
-  refresh_->setEnabled(true);
-  SetEnbl(1, true);
+  commands_->Enable(EnabledRule::BrowserChosen, true);
   list_->clear();
   BeginWork(static_cast<int>(ProgressMode::Search));
   cachesearch::CacheFilter f = filter_;
@@ -466,9 +464,7 @@ void VantrelWindow::Scan() {
   cachesearch::ScanCache(f, signatures_, progress_->Control(ProgressMode::Search),
                          [this](CacheEntry e) { AddRow(e); });
   EndWork();
-  // Newest first.
-  columnTags_[TimeColumn] = 2;
-  SortByColumn(TimeColumn);
+  SortByColumn(TimeColumn);  // newest first
 }
 
 void VantrelWindow::AddRow(const CacheEntry& e) {
@@ -492,14 +488,8 @@ void VantrelWindow::AddRow(const CacheEntry& e) {
 void VantrelWindow::Stop() { progress_->Cancel(); }
 
 void VantrelWindow::SelectionChanged() {
-  const bool many = list_->topLevelItemCount() > 1;
-  selectAll_->setEnabled(many);
-  selectAllPopup_->setEnabled(many);
-  const bool any = !list_->selectedItems().isEmpty();
-  SetEnbl(0, any);
-  SetEnbl(3, any);
-  for (QAction* a : {copy_, copyPopup_, delete_, deletePopup_, deleteWithFile_, deleteWithFilePopup_})
-    a->setEnabled(any);
+  commands_->Enable(EnabledRule::SeveralRows, list_->topLevelItemCount() > 1);
+  commands_->Enable(EnabledRule::WithSelection, !list_->selectedItems().isEmpty());
 }
 
 void VantrelWindow::SelectAll() {
@@ -508,39 +498,31 @@ void VantrelWindow::SelectAll() {
 }
 
 void VantrelWindow::SortByColumn(int column) {
-  if (column < 0 || column >= static_cast<int>(columnTags_.size())) return;
-  int& tag = columnTags_[static_cast<std::size_t>(column)];
-  tag = -tag;
-  const int key = std::abs(tag);
-  if (key == 0) return;
-  const bool descending = tag < 0;
+  if (column < 0) return;
+  const cachesearch::SortOrder order = sorting_.Click(static_cast<std::size_t>(column));
+  if (order.key == cachesearch::SortKey::None) return;
   QList<QTreeWidgetItem*> items;
   while (list_->topLevelItemCount() > 0) items.push_back(list_->takeTopLevelItem(0));
-  auto compare = [key, descending](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    switch (key) {
-      case 2:  // the entry's own time: always newest first
-        return a->data(0, kTimeRole).toLongLong() > b->data(0, kTimeRole).toLongLong();
-      case 4: {
-        const qint64 x = a->data(0, kSizeRole).toLongLong(), y = b->data(0, kSizeRole).toLongLong();
-        return descending ? x > y : x < y;
+  const auto before = [descending = order.descending](auto x, auto y) { return descending ? x > y : x < y; };
+  auto compare = [&order, &before](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    switch (order.key) {
+      case cachesearch::SortKey::Time:
+        return before(a->data(0, kTimeRole).toLongLong(), b->data(0, kTimeRole).toLongLong());
+      case cachesearch::SortKey::Size:
+        return before(a->data(0, kSizeRole).toLongLong(), b->data(0, kSizeRole).toLongLong());
+      case cachesearch::SortKey::Name:
+      case cachesearch::SortKey::Type: {
+        const int textColumn = order.key == cachesearch::SortKey::Name ? NameColumn : TypeColumn;
+        return before(QString::compare(a->text(textColumn), b->text(textColumn), Qt::CaseInsensitive), 0);
       }
-      default: {
-        const int c = QString::compare(a->text(key == 1 ? NameColumn : TypeColumn),
-                                       b->text(key == 1 ? NameColumn : TypeColumn), Qt::CaseInsensitive);
-        return descending ? c > 0 : c < 0;
-      }
+      case cachesearch::SortKey::None:
+        break;
     }
+    return false;
   };
   std::stable_sort(items.begin(), items.end(), compare);
   list_->addTopLevelItems(items);
   list_->scrollToTop();
-}
-
-QString VantrelWindow::QtFilter(const std::string& filter) {
-  if (filter.empty() || filter == "*.*|*.*") return QStringLiteral("*");
-  const std::size_t bar = filter.find('|');
-  if (bar == std::string::npos) return Q(filter);
-  return Q(filter.substr(0, bar)) + QStringLiteral(" (") + Q(filter.substr(bar + 1)) + QLatin1Char(')');
 }
 
 void VantrelWindow::CopySelection() {
@@ -554,9 +536,8 @@ void VantrelWindow::CopySelection() {
   if (selected.size() == 1) {
     QTreeWidgetItem* item = selected.front();
     const std::string type = S(item->data(0, kTypeRole).toString());
-    static QString lastFilter = QStringLiteral("*");  // kept while a type gives none
-    if (!type.empty()) lastFilter = QtFilter(cachesearch::VantrelFilter(type));
-    const QString chosen = askSaveName(item->text(NameColumn), lastFilter);
+    if (!type.empty()) lastSaveFilter_ = qtglue::FileDialogFilter(cachesearch::VantrelFilter(type));
+    const QString chosen = askSaveName(item->text(NameColumn), lastSaveFilter_);
     if (chosen.isEmpty()) return;
     sources = {S(item->data(0, kPathRole).toString())};
     targets = {cachesearch::VantrelChosenName(S(chosen), type)};
@@ -594,14 +575,14 @@ void VantrelWindow::DeleteSelectedFiles() {
   list_->setUpdatesEnabled(false);
   for (QTreeWidgetItem* item : list_->selectedItems()) {
     const std::string path = S(item->data(0, kPathRole).toString());
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) delete item;  // gone either way
+    if (cachesearch::DeleteListedFile(path)) delete item;
   }
   list_->setUpdatesEnabled(true);
   SelectionChanged();
 }
 
 void VantrelWindow::ClearCache(int kind) {
-  if (progress_->Working() || kind < 0 || kind > 3) return;
+  if (progress_->Working() || kind < 0 || kind >= cachesearch::kBrowserKinds) return;
   browser_ = kind;
   const std::string folder = cachesearch::CacheFolder(kind);
   BeginWork(static_cast<int>(ProgressMode::Clear));

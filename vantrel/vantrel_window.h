@@ -2,7 +2,6 @@
 // Vantrel's main window: one browser cache listed with time, type and size, narrowed by kind,
 // size and age, and copied out or deleted. Scans, copies and clears run on the UI thread under
 // the progress window, whose message pump lets Stop, Esc and closing reach them.
-#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -10,17 +9,18 @@
 #include <memory>
 #include <string>
 
+#include "cachesearch/cache_folder.h"
 #include "cachesearch/cache_scan.h"
 #include "cachesearch/filter_settings.h"
+#include "cachesearch/list_sorting.h"
 #include "cachesearch/signatures.h"
 #include "common/ini_file.h"
+#include "vantrel/vantrel_commands.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -60,8 +60,6 @@ class VantrelWindow : public QMainWindow {
   cachesearch::CacheProgressWindow* Progress() const { return progress_.get(); }
   const cachesearch::CacheFilter& Filter() const { return filter_; }
   QString StatusText() const;
-  // The Qt form of a dialog filter: "FLV Files|*.flv" -> "FLV Files (*.flv)", "*.*|*.*" -> all.
-  static QString QtFilter(const std::string& filter);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -70,6 +68,8 @@ class VantrelWindow : public QMainWindow {
  private:
   QString Text(const char* section, const char* key, const char* fallback) const;
   void BuildMenus();
+  void RunCommand(Command command, bool checked);
+  void ShowAbout();
   void BuildToolBar();
   void BuildFilterBar();
   void BuildList();
@@ -77,7 +77,6 @@ class VantrelWindow : public QMainWindow {
   void SaveFilter();
   void FilterChanged();
   void SelectionChanged();
-  void SetEnbl(int tag, bool enabled);
   void BeginWork(int mode);
   void EndWork();
   void AddRow(const cachesearch::CacheEntry& entry);
@@ -94,15 +93,13 @@ class VantrelWindow : public QMainWindow {
   bool closePending_ = false;
   int browser_ = -1;
   std::string folder_;
-  std::array<int, 6> columnTags_{1, 2, 3, 4, 0, 0};
-  QList<QAction*> cacheItems_ = QList<QAction*>(4), clearItems_ = QList<QAction*>(4),
-                  buttonItems_ = QList<QAction*>(4);
-  QList<QToolButton*> browserButtons_ = QList<QToolButton*>(4);
-  QAction *refresh_ = nullptr, *stop_ = nullptr, *copy_ = nullptr, *selectAll_ = nullptr,
-          *deleteWithFile_ = nullptr, *delete_ = nullptr;
-  QAction *copyPopup_ = nullptr, *selectAllPopup_ = nullptr, *deletePopup_ = nullptr,
-          *deleteWithFilePopup_ = nullptr;
-  QList<QToolButton*> taggedButtons_ = QList<QToolButton*>(4);  // SaveTB, RefrashTB, StopTB, DeleteTB
+  // By column: Name, Time, Type, Size; the folder and the raw size do not sort.
+  cachesearch::ColumnSorting sorting_{{cachesearch::SortKey::Name, cachesearch::SortKey::Time,
+                                       cachesearch::SortKey::Type, cachesearch::SortKey::Size,
+                                       cachesearch::SortKey::None, cachesearch::SortKey::None}};
+  QString lastSaveFilter_ = QStringLiteral("*");  // the save dialog's, kept while a type gives none
+  std::unique_ptr<VantrelCommands> commands_;
+  std::array<QAction*, cachesearch::kBrowserKinds> browserButtons_{};  // the tool bar's, shown or not
   QComboBox *kindBox_ = nullptr, *sizeBox_ = nullptr, *ageBox_ = nullptr;
   QLineEdit *sizeEdit_ = nullptr, *ageEdit_ = nullptr;
   QTreeWidget* list_ = nullptr;

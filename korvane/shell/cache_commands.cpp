@@ -20,21 +20,11 @@
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/pane_controller.h"
 #include "korvane/shell/window_commands.h"
+#include "qtglue/text_conversion.h"
 
 namespace korvane::shell {
-namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// "FLV Files|*.flv" -> "FLV Files (*.flv)"; "*.*|*.*" -> every file.
-QString QtFilter(const std::string& filter) {
-  if (filter == "*.*|*.*") return QStringLiteral("*");
-  const std::size_t bar = filter.find('|');
-  if (bar == std::string::npos) return Q(filter);
-  return Q(filter.substr(0, bar)) + QStringLiteral(" (") + Q(filter.substr(bar + 1)) + QLatin1Char(')');
-}
-
-}  // namespace
+using qtglue::Q;
 
 CacheCommands::CacheCommands(QMainWindow& window, const cachesearch::ProgressTexts& texts, Window hooks)
     : QObject(&window), window_(window), hooks_(std::move(hooks)), copyText_(texts.copy) {
@@ -111,7 +101,7 @@ void CacheCommands::Search(const std::string& folder) {
     const cachesearch::FoundFile f = cachesearch::SplitFound(found.front());
     const auto proposal = cachesearch::KorvaneOneFile(f.size, rows_);
     if (!proposal) return;
-    const QString chosen = askSaveName(Q(proposal->fileName), QtFilter(proposal->filter));
+    const QString chosen = askSaveName(Q(proposal->fileName), qtglue::FileDialogFilter(proposal->filter));
     if (chosen.isEmpty()) return;
     const std::string target = cachesearch::KorvaneChosenName(chosen.toStdString(), proposal->ext);
     // The dialog asked about the name it returned; a name the extension made is asked here.

@@ -18,6 +18,7 @@
 #include "korvane/shell/about_dialog.h"
 #include "korvane/rules/browser_settings.h"
 #include "korvane/rules/shell_values.h"
+#include "qtglue/text_conversion.h"
 
 namespace korvane::shell {
 namespace {
@@ -33,7 +34,7 @@ struct CaptureMenu {
 constexpr CaptureMenu kCaptureMenus[] = {{"N64", {"Korvane41", "Opera41"}, "N65"},
                                          {"N11", {"Korvane4", "Opera4"}, "N21"}};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using qtglue::Q;
 
 }  // namespace
 

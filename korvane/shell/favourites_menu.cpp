@@ -19,13 +19,14 @@
 #include "korvane/rules/address_aliases.h"
 #include "korvane/rules/favourites.h"
 #include "korvane/rules/interface_texts.h"
+#include "qtglue/text_conversion.h"
 
 namespace korvane::shell {
 namespace {
 
 constexpr int kCaptionWidth = 280;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using qtglue::Q;
 
 QIcon ImageOf(const QStyle* style, int image) {
   switch (image) {

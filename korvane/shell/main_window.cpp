@@ -46,12 +46,13 @@
 #include "korvane/shell/update_timer.h"
 #include "korvane/shell/window_geometry.h"
 #include "korvane/transfer/handoff.h"
+#include "qtglue/text_conversion.h"
 
 namespace korvane::shell {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+using qtglue::Q;
+using qtglue::S;
 
 constexpr int kPaneRightWidth = 256;
 constexpr int kPaneBottomHeight = 92;

@@ -16,11 +16,12 @@
 #include "common/ini_file.h"
 #include "korvane/rules/address_aliases.h"
 #include "korvane/shell/window_commands.h"
+#include "qtglue/text_conversion.h"
 
 namespace korvane::shell {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using qtglue::Q;
 QString Text(const IniFile& ini, const char* section, const char* key, const char* fallback) {
   return Q(ini.ReadString(section, key, fallback));
 }

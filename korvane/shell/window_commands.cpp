@@ -1,18 +1,9 @@
 #include "korvane/shell/window_commands.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QShortcut>
-#include <QToolBar>
-#include <QToolButton>
-
 namespace korvane::shell {
 
 const std::vector<CommandRow>& WindowCommandRows() {
-  using enum ItemKind;
+  using enum qtglue::ItemKind;
   using C = Command;
   using H = Handler;
   using E = EnabledRule;
@@ -20,9 +11,9 @@ const std::vector<CommandRow>& WindowCommandRows() {
   // clang-format off
   static const std::vector<CommandRow> rows = {
       // The tool bar; its title is not shown.
-      {.name = "ToolBar1", .kind = ToolBar, .fixedText = "tools"},
+      {.name = "ToolBar1", .kind = ToolBar, .caption = "tools"},
       {.name = "BtnBack", .parent = "ToolBar1", .command = C::GoBack, .handler = H::Window,
-       .icon = QStyle::SP_ArrowBack, .enabled = E::CanGoBack},
+       .icon = QStyle::SP_ArrowBack, .enabled = E::CanGoBack, .textBesideIcon = true},
       {.name = "BtnForward", .parent = "ToolBar1", .command = C::GoForward, .handler = H::Window,
        .icon = QStyle::SP_ArrowForward, .enabled = E::CanGoForward},
       {.name = "BtnRefresh", .parent = "ToolBar1", .command = C::ReloadPage, .handler = H::Window,
@@ -107,7 +98,7 @@ const std::vector<CommandRow>& WindowCommandRows() {
       {.name = "right1", .parent = "N1", .kind = CheckItem, .command = C::TogglePaneOnRight, .handler = H::Window},
       {.name = "Dml", .parent = "N1", .kind = CheckItem, .command = C::UseDramlet},
       {.name = "NDownloads", .parent = "N1", .command = C::ShowDownloads, .handler = H::Pane,
-       .shortcut = QKeySequence(Qt::CTRL | Qt::Key_J), .fixedText = "Загрузки"},
+       .shortcut = QKeySequence(Qt::CTRL | Qt::Key_J), .caption = "Загрузки"},
       {.name = nullptr, .parent = "N1", .kind = Separator},
       {.name = "N64", .parent = "N1", .kind = Menu},
       {.name = "Korvane41", .parent = "N64", .kind = ChoiceItem, .command = C::CaptureKorvaneCache, .handler = H::Capture},
@@ -128,20 +119,20 @@ const std::vector<CommandRow>& WindowCommandRows() {
       // The links pane's menu; the pane opens it itself (PaneController).
       {.name = kPaneMenu, .kind = PopupMenu},
       {.name = "N20", .parent = kPaneMenu, .command = C::CopySelectedText, .handler = H::Pane,
-       .inPaneMenu = P::WithSelection},
-      {.name = "N3", .parent = kPaneMenu, .command = C::CopyRowAddress, .handler = H::Pane, .inPaneMenu = P::OnRow},
+       .onOpen = P::WithSelection},
+      {.name = "N3", .parent = kPaneMenu, .command = C::CopyRowAddress, .handler = H::Pane, .onOpen = P::OnRow},
       {.name = nullptr, .parent = kPaneMenu, .kind = Separator},
       {.name = "N38", .parent = kPaneMenu, .hidden = true},
       {.name = "N39", .parent = kPaneMenu, .kind = Menu},
-      {.name = "IExplorer", .parent = "N39", .command = C::FindInCache0, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
-      {.name = "Opera1", .parent = "N39", .command = C::FindInCache1, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
-      {.name = "Mozilla3", .parent = "N39", .command = C::FindInCache2, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
-      {.name = "Chrome1", .parent = "N39", .command = C::FindInCache3, .handler = H::Cache, .enabled = E::ListCacheSearchable, .inPaneMenu = P::WithRows},
+      {.name = "IExplorer", .parent = "N39", .command = C::FindInCache0, .handler = H::Cache, .enabled = E::ListCacheSearchable, .onOpen = P::WithRows},
+      {.name = "Opera1", .parent = "N39", .command = C::FindInCache1, .handler = H::Cache, .enabled = E::ListCacheSearchable, .onOpen = P::WithRows},
+      {.name = "Mozilla3", .parent = "N39", .command = C::FindInCache2, .handler = H::Cache, .enabled = E::ListCacheSearchable, .onOpen = P::WithRows},
+      {.name = "Chrome1", .parent = "N39", .command = C::FindInCache3, .handler = H::Cache, .enabled = E::ListCacheSearchable, .onOpen = P::WithRows},
       {.name = "PaneVantrel", .parent = kPaneMenu, .command = C::StartVantrel, .handler = H::Window,
-       .fixedText = "Vantrel ..."},
+       .caption = "Vantrel ..."},
       {.name = nullptr, .parent = kPaneMenu, .kind = Separator},
-      {.name = "N50", .parent = kPaneMenu, .command = C::RemoveRow, .handler = H::Pane, .inPaneMenu = P::OnRow},
-      {.name = "N22", .parent = kPaneMenu, .command = C::ClearList, .handler = H::Window, .inPaneMenu = P::WithRows},
+      {.name = "N50", .parent = kPaneMenu, .command = C::RemoveRow, .handler = H::Pane, .onOpen = P::OnRow},
+      {.name = "N22", .parent = kPaneMenu, .command = C::ClearList, .handler = H::Window, .onOpen = P::WithRows},
       {.name = nullptr, .parent = kPaneMenu, .kind = Separator},
       {.name = "N11", .parent = kPaneMenu, .kind = Menu},
       {.name = "Korvane4", .parent = "N11", .kind = ChoiceItem, .command = C::CaptureKorvaneCache, .handler = H::Capture},
@@ -152,141 +143,34 @@ const std::vector<CommandRow>& WindowCommandRows() {
   return rows;
 }
 
-WindowCommands::WindowCommands(QMainWindow& window, const std::vector<CommandRow>& rows) : rows_(rows) {
-  std::map<std::string, QToolBar*> toolBars;
-  std::map<std::string, QActionGroup*> choices;
-  for (const CommandRow& row : rows_) {
-    const std::string parent = row.parent ? row.parent : "";
-    QToolBar* toolBar = toolBars.contains(parent) ? toolBars[parent] : nullptr;
-    QMenu* menu = menus_.contains(parent) ? menus_[parent] : nullptr;
-    switch (row.kind) {
-      case ItemKind::ToolBar: {
-        QToolBar* bar = window.addToolBar(QString::fromLatin1(row.fixedText));
-        bar->setObjectName(QString::fromLatin1(row.name));
-        bar->setMovable(false);
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toolBars[row.name] = bar;
-        continue;
-      }
-      case ItemKind::Menu:
-      case ItemKind::PopupMenu: {
-        QMenu* m = row.kind == ItemKind::PopupMenu ? new QMenu(&window)
-                   : menu                          ? menu->addMenu(QString())
-                                                   : window.menuBar()->addMenu(QString());
-        m->setObjectName(QString::fromLatin1(row.name));
-        menus_[row.name] = m;
-        if (!row.shortcut.isEmpty()) {
-          auto* key = new QShortcut(row.shortcut, &window);
-          QObject::connect(key, &QShortcut::activated, m, [m, &window] {
-            m->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
-          });
-        }
-        continue;
-      }
-      case ItemKind::Separator:
-        if (toolBar) toolBar->addSeparator();
-        if (menu) menu->addSeparator();
-        continue;
-      case ItemKind::Item:
-      case ItemKind::CheckItem:
-      case ItemKind::ChoiceItem:
-        break;
-    }
-    auto* a = new QAction(&window);
-    a->setObjectName(QString::fromLatin1(row.name));
-    if (!row.shortcut.isEmpty()) a->setShortcut(row.shortcut);
-    if (row.icon != QStyle::SP_CustomBase) a->setIcon(window.style()->standardIcon(row.icon));
-    if (row.fixedText) a->setText(QString::fromUtf8(row.fixedText));
-    if (row.kind != ItemKind::Item) a->setCheckable(true);
-    if (row.kind == ItemKind::ChoiceItem) {
-      QActionGroup*& group = choices[parent];
-      if (!group) group = new QActionGroup(&window);
-      a->setActionGroup(group);
-    }
-    if (row.enabled == EnabledRule::CanGoBack || row.enabled == EnabledRule::CanGoForward ||
-        row.enabled == EnabledRule::CaptureOn || row.enabled == EnabledRule::WhileLoading)
-      a->setEnabled(false);
-    if (row.hidden) a->setVisible(false);
-    if (toolBar) {
-      toolBar->addAction(a);
-      // Only Back carries its caption beside the icon.
-      if (row.command != Command::GoBack)
-        if (auto* b = qobject_cast<QToolButton*>(toolBar->widgetForAction(a)))
-          b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
-    if (menu) menu->addAction(a);
-    actionsByName_[row.name] = a;
-    if (row.command != Command::None) actions_.try_emplace(row.command, a);
-  }
-}
-
-QAction* WindowCommands::Action(Command command) const {
-  const auto it = actions_.find(command);
-  return it == actions_.end() ? nullptr : it->second;
-}
-
-QMenu* WindowCommands::Menu(const std::string& name) const {
-  const auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
-}
-
-void WindowCommands::Handle(Handler handler, QObject* context,
-                            const std::function<void(Command, bool)>& run) {
-  for (const CommandRow& row : rows_) {
-    if (row.handler != handler || !row.name) continue;
-    const auto it = actionsByName_.find(row.name);
-    if (it == actionsByName_.end()) continue;
-    QObject::connect(it->second, &QAction::triggered, context,
-                     [run, command = row.command](bool checked) { run(command, checked); });
-  }
+WindowCommands::WindowCommands(QMainWindow& window, const std::vector<CommandRow>& rows)
+    : CommandTable(window, rows) {
+  for (EnabledRule rule :
+       {EnabledRule::CanGoBack, EnabledRule::CanGoForward, EnabledRule::CaptureOn, EnabledRule::WhileLoading})
+    Enable(rule, false);
 }
 
 void WindowCommands::ApplyTexts(const rules::InterfaceTexts& texts) {
-  for (const CommandRow& row : rows_) {
+  for (const CommandRow& row : Rows()) {
     if (!row.name) continue;
-    const auto text = texts.byTarget.find(row.name);
+    const auto text = texts.byTarget.find(row.textKey ? row.textKey : row.name);
     if (text == texts.byTarget.end()) continue;
-    const QString t = QString::fromStdString(text->second);
-    if (auto it = actionsByName_.find(row.name); it != actionsByName_.end()) {
-      const bool hint = [&] {
-        for (const auto& textRow : rules::MainWindowTextRows())
-          if (text->first == textRow.target) return textRow.use == rules::TextUse::Hint;
-        return false;
-      }();
-      if (hint)
-        it->second->setToolTip(t);
-      else
-        it->second->setText(t);
-    }
-    if (auto it = menus_.find(row.name); it != menus_.end()) it->second->setTitle(t);
+    const bool hint = [&] {
+      for (const auto& textRow : rules::MainWindowTextRows())
+        if (text->first == textRow.target) return textRow.use == rules::TextUse::Hint;
+      return false;
+    }();
+    if (hint)
+      SetToolTip(row.name, QString::fromStdString(text->second));
+    else
+      SetText(row.name, QString::fromStdString(text->second));
   }
-}
-
-void WindowCommands::Enable(EnabledRule rule, bool on) {
-  for (const CommandRow& row : rows_)
-    if (row.enabled == rule && row.name)
-      if (auto it = actionsByName_.find(row.name); it != actionsByName_.end()) it->second->setEnabled(on);
 }
 
 void WindowCommands::EnableForPaneMenu(bool hasSelection, bool onRow, bool hasRows) {
-  for (const CommandRow& row : rows_) {
-    if (row.inPaneMenu == PaneMenuRule::Unchanged || !row.name) continue;
-    const auto it = actionsByName_.find(row.name);
-    if (it == actionsByName_.end()) continue;
-    switch (row.inPaneMenu) {
-      case PaneMenuRule::WithSelection:
-        it->second->setEnabled(hasSelection);
-        break;
-      case PaneMenuRule::OnRow:
-        it->second->setEnabled(onRow);
-        break;
-      case PaneMenuRule::WithRows:
-        it->second->setEnabled(hasRows);
-        break;
-      case PaneMenuRule::Unchanged:
-        break;
-    }
-  }
+  EnableOnOpen(PaneMenuRule::WithSelection, hasSelection);
+  EnableOnOpen(PaneMenuRule::OnRow, onRow);
+  EnableOnOpen(PaneMenuRule::WithRows, hasRows);
 }
 
 }  // namespace korvane::shell

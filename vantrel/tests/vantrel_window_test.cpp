@@ -224,6 +224,31 @@ class VantrelTest : public QObject {
     QVERIFY(!w.Progress()->Working());
   }
 
+  void eachWindowKeepsItsOwnLastSaveFilter() {
+    fs::copy_file(kOrigin / "clip.flv", cache_ / "c.flv");
+    std::ofstream(cache_ / "untyped") << "no known signature here";
+    korvane::IniFile((prog_ / "stt.ini").string()).WriteString("Filter", "filter", "4");
+    VantrelWindow first((prog_ / "").string()), second((prog_ / "").string());
+    QStringList seen;
+    for (VantrelWindow* w : {&first, &second}) {
+      w->ChooseBrowser(1);
+      QCOMPARE(w->List()->topLevelItemCount(), 2);
+      w->askSaveName = [&](const QString&, const QString& filter) {
+        seen << filter;
+        return QString();  // cancelled: nothing is copied
+      };
+    }
+    const auto copy = [](VantrelWindow& w, const char* name) {
+      w.List()->clearSelection();
+      w.List()->findItems(QString::fromLatin1(name), Qt::MatchExactly, vantrel::NameColumn).front()->setSelected(true);
+      w.CopySelection();
+    };
+    copy(first, "c.flv");
+    copy(first, "untyped");  // a type that names no filter keeps the last one
+    copy(second, "untyped");  // ... of its own window only
+    QCOMPARE(seen, (QStringList{"FLV Files (*.flv)", "FLV Files (*.flv)", "*"}));
+  }
+
   void anUndeletableFileKeepsItsSelectedRow() {
     fs::copy_file(kOrigin / "clip.flv", cache_ / "sub/stays.flv");
     fs::copy_file(kOrigin / "song.mp3", cache_ / "goes.mp3");
