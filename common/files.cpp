@@ -1,7 +1,9 @@
 #include "common/files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -97,6 +99,37 @@ std::int64_t FileSizeOrDefault(const std::string& path, std::int64_t fallback) {
   std::int64_t size = fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : fallback;
   close(fd);
   return size;
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a hard link fails on an existing target just the same.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+bool LinkOver(const std::string& source, const std::string& target) {
+  const std::string held = target + ".held";
+  ::unlink(held.c_str());
+  if (::link(source.c_str(), held.c_str()) != 0) return false;
+  if (::rename(held.c_str(), target.c_str()) == 0) return true;
+  ::unlink(held.c_str());
+  return false;
+}
+
+bool CreateNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace korvane

@@ -24,4 +24,15 @@ bool WriteFileAtomic(const std::string& path, const std::string& content, mode_t
 // Size of the file, or `fallback` when it does not exist or cannot be opened.
 std::int64_t FileSizeOrDefault(const std::string& path, std::int64_t fallback);
 
+// Moves from to to unless to exists (renameat2 without replacing, or a hard link where the file
+// system lacks that); false with errno set, EEXIST when the name is taken.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+
+// Gives source's bytes the name target as well, replacing target in one step, so that they
+// outlive whoever deletes source. False when it could not (target is then untouched).
+bool LinkOver(const std::string& source, const std::string& target);
+
+// Creates path empty, only when no file or link holds the name; false with errno set otherwise.
+bool CreateNewFile(const std::string& path);
+
 }  // namespace korvane

@@ -1,12 +1,14 @@
 // Addresses and cookies a page hands the stream detection: any bytes as a request's address, a
-// cookie and a parsed stream's segment. A cookie never crosses to another host, a Secure one
-// never goes over http, and the header never holds a line break.
+// cookie and a parsed stream's segment. A cookie's line for libcurl's cookie engine is always one
+// line of seven fields, or left out.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "korvane/streams/stream_detection.h"
+#include "korvane/transfer/request_cookies.h"
 
 using namespace korvane::streams;
 using korvane::fuzz::Require;
@@ -18,15 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string key = StreamAddressKey(address);
   Require(key == StreamAddressKey(key));
 
-  BrowserCookie cookie;
+  korvane::BrowserCookie cookie;
   cookie.name = f[1];
   cookie.value = f[2];
   cookie.domain = f[3];
   cookie.path = "/";
   cookie.secure = !f[4].empty() && (f[4][0] & 1);
-  const std::string header = CookieHeaderFor(address, {cookie}, 0);
-  Require(header.find_first_of("\r\n") == std::string::npos);
-  if (cookie.secure) Require(header.empty() || address.substr(0, 6) != "http:/");
+  for (const std::string& line : korvane::CookieFileLines({cookie}, 0)) {
+    Require(line.find_first_of("\r\n") == std::string::npos);
+    Require(std::count(line.begin(), line.end(), '\t') == 6);
+  }
 
   WindowStreams streams;
   streams.Offer(address, "http://page.test/");

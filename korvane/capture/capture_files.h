@@ -27,8 +27,6 @@ std::string_view NamePart(std::string_view path);
 bool PathExists(const std::string& path);  // also a dangling link
 std::int64_t FileSize(const std::string& path, std::int64_t fallback);
 
-// Moves from to to unless to exists (renameat2 RENAME_NOREPLACE, else link and unlink).
-bool MoveNoReplace(const std::string& from, const std::string& to);
 
 // True when both files exist and hold the same bytes.
 bool SameContent(const std::string& a, const std::string& b);

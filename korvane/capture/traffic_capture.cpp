@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cachesearch/save_names.h"
+#include "common/files.h"
 #include "common/text.h"
 #include "korvane/capture/capture_files.h"
 
@@ -140,7 +141,7 @@ void TrafficCapture::TimerFired(CaptureTimer timer) {
 bool TrafficCapture::MoveAside(const std::string& copy) {
   const std::string ext = cachesearch::FileExtension(NamePart(copy));
   const std::string target = UniqueFileName(std::string_view(copy).substr(0, copy.size() - ext.size()), ext);
-  if (!MoveNoReplace(copy, target)) {
+  if (!MoveWithoutReplacing(copy, target)) {
     report_.Failed("cannot move " + copy + " aside");
     return false;
   }
@@ -253,7 +254,7 @@ bool TrafficCapture::RenameAfterLink(const std::string& source, const std::strin
       LinkFileName(cachesearch::CleanFileName(link->paneText), Trimmed(link->info), Trimmed(link->kind));
   std::string target = FolderOf(copy) + name;
   if (target == copy) return true;
-  bool renamed = MoveNoReplace(copy, target);
+  bool renamed = MoveWithoutReplacing(copy, target);
   if (!renamed && PathExists(target)) {
     if (SameContent(copy, target)) {
       // Copied again after its rename (late records of the entry): the named file has it all.
@@ -266,7 +267,7 @@ bool TrafficCapture::RenameAfterLink(const std::string& source, const std::strin
     } else {
       const std::string ext = cachesearch::FileExtension(name);
       target = UniqueFileName(std::string_view(target).substr(0, target.size() - ext.size()), ext);
-      renamed = MoveNoReplace(copy, target);
+      renamed = MoveWithoutReplacing(copy, target);
     }
   }
   if (renamed) {

@@ -83,6 +83,20 @@ int RowPercent(const DownloadRow& row) {
   return static_cast<int>(std::clamp<std::int64_t>(row.received * 100 / row.total, 0, 100));
 }
 
+RowButtons ButtonsFor(const DownloadRow& row) {
+  const bool running = row.state == DownloadState::Running;
+  const bool paused = row.state == DownloadState::Paused;
+  const bool failed = row.state == DownloadState::Failed;
+  RowButtons b;
+  b.pause = running && !row.stream;
+  b.resume = paused;
+  b.cancel = running || paused || failed;
+  b.retry = failed && !row.stream;
+  b.open = row.state == DownloadState::Finished;
+  b.folder = row.state != DownloadState::Cancelled;
+  return b;
+}
+
 std::uint64_t DownloadRows::Add(DownloadRow row) {
   row.id = nextId_++;
   rows_.insert(rows_.begin(), std::move(row));
@@ -127,6 +141,44 @@ void DownloadRows::Progress(std::uint64_t id, std::int64_t received, std::int64_
       row->bytesPerSecond <= 0 ? speed : kSmoothing * speed + (1 - kSmoothing) * row->bytesPerSecond;
   row->sampleMs = nowMs;
   row->sampleBytes = received;
+}
+
+void DownloadRows::Restart(std::uint64_t id, std::int64_t received) {
+  DownloadRow* row = Find(id);
+  if (!row) return;
+  row->state = DownloadState::Running;
+  row->reason.clear();
+  row->received = received;
+  row->sampleMs = -1;
+  row->bytesPerSecond = 0;
+}
+
+void DownloadRows::Fail(std::uint64_t id, std::string reason) {
+  DownloadRow* row = Find(id);
+  if (!row || !CanCancel(id)) return;
+  row->state = DownloadState::Failed;
+  row->reason = std::move(reason);
+}
+
+void DownloadRows::Cancel(std::uint64_t id) {
+  if (DownloadRow* row = Find(id); row && CanCancel(id)) row->state = DownloadState::Cancelled;
+}
+
+bool DownloadRows::CanRetry(std::uint64_t id) const {
+  const DownloadRow* row = Find(id);
+  return row && row->state == DownloadState::Failed && !row->stream;
+}
+
+bool DownloadRows::CanCancel(std::uint64_t id) const {
+  const DownloadRow* row = Find(id);
+  return row && row->state != DownloadState::Finished && row->state != DownloadState::Cancelled;
+}
+
+std::set<std::string> DownloadRows::HeldPaths() const {
+  std::set<std::string> held;
+  for (const DownloadRow& r : rows_)
+    if (r.state == DownloadState::Running || r.state == DownloadState::Paused) held.insert(r.path);
+  return held;
 }
 
 int DownloadRows::RunningCount() const {

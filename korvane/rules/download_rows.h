@@ -4,6 +4,7 @@
 // survives a restart.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ std::string TimeLeftText(const DownloadRow& row);
 // 0..100, or -1 when the total is unknown.
 int RowPercent(const DownloadRow& row);
 
+// The row buttons that apply to a row as it stands.
+struct RowButtons {
+  bool pause = false, resume = false, cancel = false, retry = false, open = false, folder = false;
+  bool operator==(const RowButtons&) const = default;
+};
+RowButtons ButtonsFor(const DownloadRow& row);
+
 // Why a row read back from disk stopped: it was running or paused when the program ended.
 inline constexpr std::string_view InterruptedReason = "прервано";
 
@@ -57,6 +65,19 @@ class DownloadRows {
   // New progress at nowMs (a steady clock): the speed follows a moving average of samples at
   // least half a second apart, so that it neither jumps with every block nor lags for long.
   void Progress(std::uint64_t id, std::int64_t received, std::int64_t total, std::int64_t nowMs);
+
+  // The row buttons' state changes. Restart: running again from `received` bytes, its reason
+  // and speed starting afresh. Fail and Cancel end a row that has not ended well already.
+  void Restart(std::uint64_t id, std::int64_t received);
+  void Fail(std::uint64_t id, std::string reason);
+  void Cancel(std::uint64_t id);
+  // Retry is for a failed row; a stream's is not retried (a click on its entry saves it anew).
+  bool CanRetry(std::uint64_t id) const;
+  // Cancel is for a row that has not finished nor been cancelled.
+  bool CanCancel(std::uint64_t id) const;
+
+  // The paths running and paused downloads will write: no other download may take them.
+  std::set<std::string> HeldPaths() const;
 
   int RunningCount() const;
   // Over the running downloads whose total is known; -1 when there is none.

@@ -72,6 +72,77 @@ TEST(DownloadRows, StateTextsAndPercent) {
   EXPECT_EQ(RowPercent(stream), 75);
 }
 
+TEST(DownloadRows, RetryAndCancelChangeOnlyRowsTheyFit) {
+  struct Case {
+    const char* name;
+    DownloadState state;
+    bool stream;
+    bool canRetry, canCancel;
+    DownloadState afterFail, afterCancel;
+  } cases[] = {
+      {"running", DownloadState::Running, false, false, true, DownloadState::Failed, DownloadState::Cancelled},
+      {"paused", DownloadState::Paused, false, false, true, DownloadState::Failed, DownloadState::Cancelled},
+      {"failed", DownloadState::Failed, false, true, true, DownloadState::Failed, DownloadState::Cancelled},
+      {"failed stream", DownloadState::Failed, true, false, true, DownloadState::Failed, DownloadState::Cancelled},
+      {"finished", DownloadState::Finished, false, false, false, DownloadState::Finished, DownloadState::Finished},
+      {"cancelled", DownloadState::Cancelled, false, false, false, DownloadState::Cancelled,
+       DownloadState::Cancelled},
+  };
+  for (const Case& c : cases) {
+    DownloadRows rows;
+    auto row = Row(c.name, c.state, 10, 100);
+    row.stream = c.stream;
+    row.path = std::string("/d/") + c.name;
+    const auto id = rows.Add(row);
+    EXPECT_EQ(rows.CanRetry(id), c.canRetry) << c.name;
+    EXPECT_EQ(rows.CanCancel(id), c.canCancel) << c.name;
+    EXPECT_EQ(rows.HeldPaths().count(row.path) == 1,
+              c.state == DownloadState::Running || c.state == DownloadState::Paused)
+        << c.name;
+    rows.Fail(id, "why");
+    EXPECT_EQ(rows.Find(id)->state, c.afterFail) << c.name;
+    EXPECT_EQ(rows.Find(id)->reason, c.afterFail == DownloadState::Failed ? "why" : "") << c.name;
+    rows.Cancel(id);
+    EXPECT_EQ(rows.Find(id)->state, c.afterCancel) << c.name;
+  }
+  // A restart runs from the bytes given, its speed measured anew.
+  DownloadRows rows;
+  auto failed = Row("f", DownloadState::Failed, 40, 100);
+  failed.reason = "HTTP 500";
+  failed.bytesPerSecond = 9;
+  failed.sampleMs = 5;
+  const auto id = rows.Add(failed);
+  rows.Restart(id, 30);
+  const DownloadRow& again = *rows.Find(id);
+  EXPECT_EQ(again.state, DownloadState::Running);
+  EXPECT_EQ(again.reason, "");
+  EXPECT_EQ(again.received, 30);
+  EXPECT_EQ(again.bytesPerSecond, 0);
+  EXPECT_EQ(again.sampleMs, -1);
+}
+
+TEST(DownloadRows, ButtonsFollowTheState) {
+  struct Case {
+    const char* name;
+    DownloadState state;
+    bool stream;
+    RowButtons buttons;
+  } cases[] = {
+      {"running", DownloadState::Running, false, {.pause = true, .cancel = true, .folder = true}},
+      {"running stream", DownloadState::Running, true, {.cancel = true, .folder = true}},
+      {"paused", DownloadState::Paused, false, {.resume = true, .cancel = true, .folder = true}},
+      {"failed", DownloadState::Failed, false, {.cancel = true, .retry = true, .folder = true}},
+      {"failed stream", DownloadState::Failed, true, {.cancel = true, .folder = true}},
+      {"finished", DownloadState::Finished, false, {.open = true, .folder = true}},
+      {"cancelled", DownloadState::Cancelled, false, {}},
+  };
+  for (const Case& c : cases) {
+    auto row = Row(c.name, c.state);
+    row.stream = c.stream;
+    EXPECT_EQ(ButtonsFor(row), c.buttons) << c.name;
+  }
+}
+
 TEST(DownloadRows, ListSurvivesARestartAndRunningRowsComeBackInterrupted) {
   TestFolder folder;
   // The partial file holds more than the last save knew of.

@@ -1,26 +1,22 @@
 #include "korvane/shell/downloads.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <set>
 
 #include "common/files.h"
 #include "korvane/rules/browser_settings.h"
+#include "common/paths.h"
+#include "korvane/rules/own_download_files.h"
 #include "korvane/shell/downloads_window.h"
 #include "korvane/shell/main_window.h"
 #include "korvane/shell/page_browser.h"
+#include "korvane/shell/profile_cookies.h"
 #include "korvane/shell/shell.h"
 #include "korvane/transfer/download_file.h"
 #include "korvane/transfer/download_naming.h"
@@ -32,40 +28,6 @@ std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string EnvironmentValue(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::int64_t FileBytes(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(size);
-}
-
-bool CookieMatches(const QNetworkCookie& cookie, const QString& host, const QString& path, bool https) {
-  if (cookie.isSecure() && !https) return false;
-  if (!cookie.path().isEmpty() && !path.startsWith(cookie.path())) return false;
-  QString domain = cookie.domain();
-  if (domain.isEmpty()) return false;
-  if (domain.startsWith(QLatin1Char('.'))) {
-    domain.remove(0, 1);
-    return host == domain || host.endsWith(QLatin1Char('.') + domain);
-  }
-  return host == domain;
-}
-
-// The engine writes a download's bytes beside its target under this name and gives them the
-// target's name only at the end; it deletes them when the profile goes with the download running.
-std::string EnginePath(const std::string& partPath) { return partPath + ".download"; }
-
-// Removes the partial bytes of a download nobody can resume any more.
-void RemovePartial(const std::string& partPath) {
-  if (partPath.empty()) return;
-  ::unlink(EnginePath(partPath).c_str());
-  ::unlink(partPath.c_str());
 }
 
 // The referrer as the engine lets it through for url (its default policy,
@@ -84,43 +46,16 @@ QString ReferrerAllowed(const QString& page, const QUrl& url) {
 
 }  // namespace
 
-DownloadCenter::DownloadCenter(Shell& shell) : shell_(shell), ui_(this) {
+DownloadCenter::DownloadCenter(Shell& shell)
+    : shell_(shell), ui_(this), cookies_(new ProfileCookieJar(shell.Profile(), this)) {
   auto restored = rules::DownloadRows::Load(shell_.Options().stateFolder + DownloadsFileName);
-  for (rules::DownloadRow& row : restored) {
-    if (!row.own || row.partPath.empty()) continue;
-    // The bytes an interrupted engine download left become the partial file a resume continues.
-    const std::string engine = EnginePath(row.partPath);
-    if (FileBytes(engine) < 0) continue;
-    if (FileBytes(engine) > FileBytes(row.partPath) && ::rename(engine.c_str(), row.partPath.c_str()) == 0)
-      row.received = FileBytes(row.partPath);
-    else
-      ::unlink(engine.c_str());
-  }
+  rules::TakeBackEngineBytes(restored);
   rows_.AddRestored(std::move(restored));
-  // A resume after a restart goes outside the engine and needs the page's cookies for it.
-  QWebEngineCookieStore* store = shell_.Profile()->cookieStore();
-  connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& c) {
-    std::erase_if(cookies_, [&c](const QNetworkCookie& o) { return o.hasSameIdentifier(c); });
-    cookies_.push_back(c);
-  });
-  connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& c) {
-    std::erase_if(cookies_, [&c](const QNetworkCookie& o) { return o.hasSameIdentifier(c); });
-  });
-  store->loadAllCookies();
 }
 
 DownloadCenter::~DownloadCenter() {
   diskResumes_.clear();  // their threads end before the rows they report to
-  // The bytes of running downloads stay as their partial files, for a resume at the next start.
-  for (const rules::DownloadRow& row : rows_.Rows())
-    if (row.own && !row.partPath.empty() &&
-        (row.state == rules::DownloadState::Running || row.state == rules::DownloadState::Paused)) {
-      const std::string held = row.partPath + ".held";
-      ::unlink(held.c_str());
-      if (::link(EnginePath(row.partPath).c_str(), held.c_str()) == 0 &&
-          ::rename(held.c_str(), row.partPath.c_str()) != 0)
-        ::unlink(held.c_str());
-    }
+  rules::KeepEngineBytesAtQuit(rows_.Rows());
   Save();
   if (window_) delete window_.data();
 }
@@ -149,6 +84,11 @@ QWebEnginePage* DownloadCenter::AnyPage() const {
   return nullptr;
 }
 
+std::string DownloadCenter::Folder() const {
+  const Environment env = Environment::FromProcess();
+  return DownloadFolder(rules::ChosenDownloadFolder(shell_.Settings()), env.home.value_or(""), env.xdgConfigHome.value_or(""));
+}
+
 void DownloadCenter::Save() const {
   WriteFileAtomic(shell_.Options().stateFolder + DownloadsFileName, rows_.SaveText());
 }
@@ -169,15 +109,10 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
   row.own = true;
   row.address = DownloadAddress(listRow);
   row.referrer = listRow.PageAddress;
-  const std::string folder =
-      DownloadFolder(rules::ChosenDownloadFolder(shell_.Settings()), EnvironmentValue("HOME"), EnvironmentValue("XDG_CONFIG_HOME"));
   const std::string name =
       DownloadFileName(DownloadTitle(listRow), listRow.Kind.empty() ? "-" : listRow.Kind, row.address);
-  std::set<std::string> held;
-  for (const rules::DownloadRow& r : rows_.Rows())
-    if (r.state == rules::DownloadState::Running || r.state == rules::DownloadState::Paused) held.insert(r.path);
   std::string failure;
-  row.path = ReserveDownloadTarget(folder, name, held, &failure);
+  row.path = ReserveDownloadTarget(Folder(), name, rows_.HeldPaths(), &failure);
   row.name = row.path.empty() ? name : QFileInfo(QString::fromStdString(row.path)).fileName().toStdString();
   if (row.path.empty()) {
     row.state = rules::DownloadState::Failed;
@@ -200,17 +135,12 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
 void DownloadCenter::Fetch(QWebEnginePage* page, std::uint64_t id) {
   rules::DownloadRow* row = rows_.Find(id);
   if (!row) return;
-  row->state = rules::DownloadState::Running;
-  row->reason.clear();
-  row->received = 0;
-  row->sampleMs = -1;
-  row->bytesPerSecond = 0;
+  rows_.Restart(id, 0);
   const QUrl url(QString::fromStdString(row->address));
   // The engine would never answer for anything else, and the row would run for ever.
   if (!page || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) {
-    row->state = rules::DownloadState::Failed;
-    row->reason = page ? "адрес не поддерживается" : "нет окна";
-    if (row->own) RemovePartial(row->partPath);
+    rows_.Fail(id, page ? "адрес не поддерживается" : "нет окна");
+    if (row->own) rules::RemovePartialBytes(row->partPath);
     return;
   }
   const QString finalName = QFileInfo(QString::fromStdString(row->path)).fileName();
@@ -282,49 +212,21 @@ void DownloadCenter::Finished(QWebEngineDownloadRequest* request, std::uint64_t 
       row->received = request->receivedBytes();
       if (row->total < 0) row->total = row->received;
       row->state = rules::DownloadState::Finished;
-      if (row->own && !CompleteOwnFile(*row)) row->state = rules::DownloadState::Failed;
+      if (row->own && !rules::CompleteOwnFile(*row)) row->state = rules::DownloadState::Failed;
       break;
     case QWebEngineDownloadRequest::DownloadCancelled:
-      row->state = rules::DownloadState::Cancelled;
-      if (row->own) RemovePartial(row->partPath);
+      rows_.Cancel(id);
+      if (row->own) rules::RemovePartialBytes(row->partPath);
       break;
     case QWebEngineDownloadRequest::DownloadInterrupted:
-      row->state = rules::DownloadState::Failed;
-      row->reason = request->interruptReasonString().toStdString();
+      rows_.Fail(id, request->interruptReasonString().toStdString());
       // Only bytes a retry can resume from are kept.
-      if (row->own && row->received <= 0) RemovePartial(row->partPath);
+      if (row->own && row->received <= 0) rules::RemovePartialBytes(row->partPath);
       break;
     default:
       return;
   }
   StateChanged(id);
-}
-
-bool DownloadCenter::CompleteOwnFile(rules::DownloadRow& row) {
-  if (row.partPath.empty()) return true;
-  if (MoveWithoutReplacing(row.partPath, row.path)) return true;
-  if (errno != EEXIST) {
-    row.reason = FileErrorReason(errno);
-    return false;
-  }
-  // Another file took the name while this one ran: the next free one.
-  const auto folder = std::filesystem::path(row.path).parent_path().string();
-  std::string failure;
-  const std::string other = ReserveDownloadTarget(folder, row.name, {}, &failure);
-  if (other.empty()) {
-    row.reason = failure;
-    return false;
-  }
-  const std::string otherPart = other + std::string(PartialFileSuffix);
-  if (!MoveWithoutReplacing(row.partPath, other)) {
-    row.reason = FileErrorReason(errno);
-    ::unlink(otherPart.c_str());
-    return false;
-  }
-  ::unlink(otherPart.c_str());
-  row.path = other;
-  row.name = std::filesystem::path(other).filename().string();
-  return true;
 }
 
 void DownloadCenter::StateChanged(std::uint64_t id) {
@@ -344,8 +246,7 @@ bool DownloadCenter::CanResume(std::uint64_t id) const {
   if (it != requests_.end() && it->second &&
       it->second->state() == QWebEngineDownloadRequest::DownloadInterrupted)
     return true;
-  const std::int64_t have = row->own ? FileBytes(row->partPath) : -1;
-  return row->total > 0 && have > 0 && have < row->total;
+  return rules::ResumableOnDisk(*row);
 }
 
 void DownloadCenter::Pause(std::uint64_t id) {
@@ -366,7 +267,7 @@ void DownloadCenter::Cancel(std::uint64_t id) {
     if (auto stop = streamStops_.find(id);
         stop != streamStops_.end() && row->state == rules::DownloadState::Running) {
       stop->second();
-      row->state = rules::DownloadState::Cancelled;
+      rows_.Cancel(id);
       StateChanged(id);
     }
     return;
@@ -376,21 +277,20 @@ void DownloadCenter::Cancel(std::uint64_t id) {
     it->second->cancel();  // its state change finishes the row
     return;
   }
-  if (row->state == rules::DownloadState::Finished || row->state == rules::DownloadState::Cancelled) return;
+  if (!rows_.CanCancel(id)) return;
   diskResumes_.erase(id);
-  if (row->own) RemovePartial(row->partPath);
-  row->state = rules::DownloadState::Cancelled;
+  if (row->own) rules::RemovePartialBytes(row->partPath);
+  rows_.Cancel(id);
   StateChanged(id);
 }
 
 void DownloadCenter::Retry(std::uint64_t id) {
   rules::DownloadRow* row = rows_.Find(id);
-  if (!row || row->state != rules::DownloadState::Failed || diskResumes_.contains(id) || row->stream) return;
+  if (!row || !rows_.CanRetry(id) || diskResumes_.contains(id)) return;
   auto it = requests_.find(id);
   if (it != requests_.end() && it->second &&
       it->second->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
-    row->state = rules::DownloadState::Running;
-    row->reason.clear();
+    rows_.Restart(id, row->received);
     it->second->resume();
     StateChanged(id);
     return;
@@ -400,25 +300,9 @@ void DownloadCenter::Retry(std::uint64_t id) {
     return;
   }
   // From the start again, under the same name unless another file took it meanwhile.
-  if (row->own) {
-    std::error_code ec;
-    if (std::filesystem::exists(row->path, ec)) {
-      const auto folder = std::filesystem::path(row->path).parent_path().string();
-      RemovePartial(row->partPath);
-      std::string failure;
-      const std::string other = ReserveDownloadTarget(folder, row->name, {}, &failure);
-      if (other.empty()) {
-        row->reason = failure;
-        StateChanged(id);
-        return;
-      }
-      row->path = other;
-      row->partPath = other + std::string(PartialFileSuffix);
-      row->name = std::filesystem::path(other).filename().string();
-    } else if (const int fd = ::open(row->partPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-               fd >= 0) {
-      ::close(fd);  // the name is held again while it runs
-    }
+  if (!rules::PrepareFreshStart(*row)) {
+    StateChanged(id);
+    return;
   }
   requests_.erase(id);
   Fetch(AnyPage(), id);
@@ -428,22 +312,11 @@ void DownloadCenter::Retry(std::uint64_t id) {
 void DownloadCenter::ResumeFromDisk(std::uint64_t id) {
   rules::DownloadRow* row = rows_.Find(id);
   const std::int64_t have = ResumeOffset(row->partPath, row->total);
-  row->state = rules::DownloadState::Running;
-  row->reason.clear();
-  row->received = have;
-  row->sampleMs = -1;
+  rows_.Restart(id, have);
   HttpOptions http;
   http.resolve = shell_.Options().curlResolve;
-  const QUrl url(QString::fromStdString(row->address));
-  std::string cookies;
-  for (const QNetworkCookie& c : cookies_)
-    if (CookieMatches(c, url.host(), url.path().isEmpty() ? QStringLiteral("/") : url.path(),
-                      url.scheme() == QStringLiteral("https"))) {
-      if (!cookies.empty()) cookies += "; ";
-      cookies += c.name().toStdString() + "=" + c.value().toStdString();
-    }
   DownloadExtras extras;
-  extras.cookie = cookies;
+  extras.cookies = *cookies_->Snapshot();
   extras.referrer = row->referrer;
   extras.restartWithoutRanges = true;  // a server without ranges sends it all again
   const std::int64_t total = row->total;
@@ -472,10 +345,9 @@ void DownloadCenter::DiskResumeDone(std::uint64_t id, bool complete, const std::
   if (!row) return;
   if (complete) {
     row->received = row->total;
-    row->state = CompleteOwnFile(*row) ? rules::DownloadState::Finished : rules::DownloadState::Failed;
+    row->state = rules::CompleteOwnFile(*row) ? rules::DownloadState::Finished : rules::DownloadState::Failed;
   } else {
-    row->state = rules::DownloadState::Failed;
-    row->reason = reason.empty() ? std::string(rules::InterruptedReason) : reason;
+    rows_.Fail(id, reason.empty() ? std::string(rules::InterruptedReason) : reason);
   }
   StateChanged(id);
 }
@@ -485,7 +357,7 @@ void DownloadCenter::Remove(std::uint64_t id) {
   if (!row) return;
   if (row->state == rules::DownloadState::Running || row->state == rules::DownloadState::Paused) Cancel(id);
   // A partial file nobody can resume any more is not left behind.
-  if (row->own && row->state != rules::DownloadState::Finished) RemovePartial(row->partPath);
+  if (row->own && row->state != rules::DownloadState::Finished) rules::RemovePartialBytes(row->partPath);
   diskResumes_.erase(id);
   requests_.erase(id);
   rows_.Remove(id);
@@ -538,10 +410,9 @@ void DownloadCenter::StreamSaveEnded(std::uint64_t id, bool saved, const std::st
   if (!row || row->state != rules::DownloadState::Running) return;
   if (saved) {
     row->state = rules::DownloadState::Finished;
-    row->total = row->received = FileBytes(row->path);
+    row->total = row->received = FileSizeOrDefault(row->path, -1);
   } else {
-    row->state = rules::DownloadState::Failed;
-    row->reason = reason;
+    rows_.Fail(id, reason);
   }
   StateChanged(id);
 }

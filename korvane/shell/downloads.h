@@ -2,7 +2,6 @@
 // Every download of the process: Korvane's own (a list row fetched through the engine when no
 // Dramlet is there) and the ones pages start, their rows in the downloads window, what the row
 // buttons do, and the list in "downloads.ini" across restarts.
-#include <QNetworkCookie>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -27,6 +26,7 @@ class DownloadFile;
 namespace korvane::shell {
 
 class DownloadsWindow;
+class ProfileCookieJar;
 class Shell;
 
 inline constexpr char DownloadsFileName[] = "downloads.ini";
@@ -49,6 +49,8 @@ class DownloadCenter : public QObject {
   QString ReferrerFor(const QUrl& url) const;
 
   const rules::DownloadRows& Rows() const { return rows_; }
+  // The folder the settings name for downloads.
+  std::string Folder() const;
   // The window, created hidden on first use; Show raises it.
   DownloadsWindow& Window();
   void Show();
@@ -90,7 +92,6 @@ class DownloadCenter : public QObject {
   void Fetch(QWebEnginePage* page, std::uint64_t id);
   void ResumeFromDisk(std::uint64_t id);
   void DiskResumeDone(std::uint64_t id, bool complete, const std::string& reason);
-  bool CompleteOwnFile(rules::DownloadRow& row);
   void StateChanged(std::uint64_t id);
   void Save() const;
   QWebEnginePage* AnyPage() const;
@@ -103,7 +104,7 @@ class DownloadCenter : public QObject {
   std::map<std::uint64_t, QPointer<QWebEngineDownloadRequest>> requests_;
   std::map<std::uint64_t, std::unique_ptr<DownloadFile>> diskResumes_;
   // The profile's cookies, for resumes outside the engine.
-  std::vector<QNetworkCookie> cookies_;
+  ProfileCookieJar* cookies_;
   std::map<std::uint64_t, std::function<void()>> streamStops_;  // running stream saves
   QPointer<DownloadsWindow> window_;
   int lastRunning_ = 0;

@@ -24,13 +24,18 @@ enum Column {
   Columns
 };
 
-constexpr const char* kButtons[][2] = {{"pause", "Пауза"},
-                                       {"resume", "Продолжить"},
-                                       {"cancel", "Отменить"},
-                                       {"retry", "Повторить"},
-                                       {"open", "Открыть"},
-                                       {"folder", "Показать в папке"},
-                                       {"remove", "Убрать из списка"}};
+struct RowButton {
+  const char* name;
+  const char* text;
+  void (DownloadCenter::*act)(std::uint64_t);
+};
+constexpr RowButton kButtons[] = {{"pause", "Пауза", &DownloadCenter::Pause},
+                                  {"resume", "Продолжить", &DownloadCenter::Resume},
+                                  {"cancel", "Отменить", &DownloadCenter::Cancel},
+                                  {"retry", "Повторить", &DownloadCenter::Retry},
+                                  {"open", "Открыть", &DownloadCenter::OpenFile},
+                                  {"folder", "Показать в папке", &DownloadCenter::ShowInFolder},
+                                  {"remove", "Убрать из списка", &DownloadCenter::Remove}};
 
 QString SizeText(std::int64_t bytes) {
   return QString::fromStdString(FormatSize(std::to_string(bytes), UserDecimalSeparator()));
@@ -81,28 +86,12 @@ void DownloadsWindow::Rebuild() {
     auto* box = new QHBoxLayout(buttons);
     box->setContentsMargins(2, 0, 2, 0);
     box->setSpacing(2);
-    for (const auto& [name, text] : kButtons) {
+    for (const RowButton& button : kButtons) {
       auto* b = new QToolButton(buttons);
-      b->setObjectName(QString::fromLatin1(name));
-      b->setText(QString::fromUtf8(text));
+      b->setObjectName(QString::fromLatin1(button.name));
+      b->setText(QString::fromUtf8(button.text));
       box->addWidget(b);
-      const std::string which = name;
-      connect(b, &QToolButton::clicked, this, [this, id, which] {
-        if (which == "pause")
-          center_.Pause(id);
-        else if (which == "resume")
-          center_.Resume(id);
-        else if (which == "cancel")
-          center_.Cancel(id);
-        else if (which == "retry")
-          center_.Retry(id);
-        else if (which == "open")
-          center_.OpenFile(id);
-        else if (which == "folder")
-          center_.ShowInFolder(id);
-        else if (which == "remove")
-          center_.Remove(id);
-      });
+      connect(b, &QToolButton::clicked, this, [this, id, act = button.act] { (center_.*act)(id); });
     }
     table_->setCellWidget(i, ButtonsColumn, buttons);
     Refresh(id);
@@ -135,16 +124,16 @@ void DownloadsWindow::Refresh(std::uint64_t id) {
     bar->setValue(std::max(percent, 0));
   }
   if (QWidget* buttons = table_->cellWidget(i, ButtonsColumn)) {
-    const bool active = running || row->state == rules::DownloadState::Paused;
-    auto show = [buttons](const char* name, bool on) {
-      if (auto* b = buttons->findChild<QToolButton*>(QString::fromLatin1(name))) b->setVisible(on);
+    const rules::RowButtons on = rules::ButtonsFor(*row);
+    auto show = [buttons](const char* name, bool visible) {
+      if (auto* b = buttons->findChild<QToolButton*>(QString::fromLatin1(name))) b->setVisible(visible);
     };
-    show("pause", running && !row->stream);
-    show("resume", row->state == rules::DownloadState::Paused);
-    show("cancel", active || row->state == rules::DownloadState::Failed);
-    show("retry", row->state == rules::DownloadState::Failed && !row->stream);
-    show("open", row->state == rules::DownloadState::Finished);
-    show("folder", row->state != rules::DownloadState::Cancelled);
+    show("pause", on.pause);
+    show("resume", on.resume);
+    show("cancel", on.cancel);
+    show("retry", on.retry);
+    show("open", on.open);
+    show("folder", on.folder);
     show("remove", true);
   }
   RefreshTitle();

@@ -2,16 +2,12 @@
 
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QMetaObject>
-#include <QNetworkCookie>
 #include <QPointer>
 #include <QStatusBar>
-#include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
-#include <ctime>
 
 #include "common/text.h"
 #include "korvane/analysis/extractors/media_title.h"
@@ -27,53 +23,6 @@
 #include "korvane/transfer/request_check.h"
 
 namespace korvane::shell {
-
-namespace {
-
-streams::BrowserCookie FromQt(const QNetworkCookie& c) {
-  streams::BrowserCookie out;
-  out.name = c.name().toStdString();
-  out.value = c.value().toStdString();
-  out.domain = c.domain().toStdString();
-  out.path = c.path().toStdString();
-  out.secure = c.isSecure();
-  // Qt writes a Domain attribute's cookie with a leading dot; without one the cookie is its host's.
-  out.hostOnly = !c.domain().startsWith(QLatin1Char('.'));
-  if (!c.isSessionCookie()) out.expiresAt = c.expirationDate().toSecsSinceEpoch();
-  return out;
-}
-
-bool SameCookie(const streams::BrowserCookie& a, const streams::BrowserCookie& b) {
-  return a.name == b.name && a.domain == b.domain && a.path == b.path;
-}
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
-
-ProfileCookieJar::ProfileCookieJar(QWebEngineProfile* profile, QObject* parent)
-    : QObject(parent), snapshot_(std::make_shared<std::vector<streams::BrowserCookie>>()) {
-  QWebEngineCookieStore* store = profile->cookieStore();
-  connect(store, &QWebEngineCookieStore::cookieAdded, this, &ProfileCookieJar::Added);
-  connect(store, &QWebEngineCookieStore::cookieRemoved, this, &ProfileCookieJar::Removed);
-  store->loadAllCookies();
-}
-
-void ProfileCookieJar::Added(const QNetworkCookie& cookie) {
-  const streams::BrowserCookie c = FromQt(cookie);
-  std::erase_if(cookies_, [&c](const streams::BrowserCookie& old) { return SameCookie(old, c); });
-  cookies_.push_back(c);
-  snapshot_ = std::make_shared<const std::vector<streams::BrowserCookie>>(cookies_);
-}
-
-void ProfileCookieJar::Removed(const QNetworkCookie& cookie) {
-  const streams::BrowserCookie c = FromQt(cookie);
-  std::erase_if(cookies_, [&c](const streams::BrowserCookie& old) { return SameCookie(old, c); });
-  snapshot_ = std::make_shared<const std::vector<streams::BrowserCookie>>(cookies_);
-}
 
 void StreamProbeTarget::ApplyProbeResult(std::size_t position, const std::string& finalAddress,
                                          const std::string& size, const std::string& kind) {
@@ -93,9 +42,7 @@ streams::FetchContext StreamHost::Context(const std::string& pageAddress) const 
   streams::FetchContext context;
   context.userAgent = shell_.Profile()->httpUserAgent().toStdString();
   context.referrer = pageAddress;
-  context.cookies = [jar = cookies_->Snapshot()](const std::string& address) {
-    return streams::CookieHeaderFor(address, *jar, static_cast<std::int64_t>(std::time(nullptr)));
-  };
+  context.cookies = cookies_->Snapshot();
   return context;
 }
 
@@ -194,14 +141,10 @@ bool StreamHost::Save(const std::string& address) {
   const std::string title = row != rows.end() ? DownloadTitle(*row) : std::string("Untitled");
   const std::string page = row != rows.end() ? row->PageAddress : window_.CurrentPageAddress();
   DownloadCenter& downloads = shell_.Downloads();
-  std::set<std::string> held;
-  for (const rules::DownloadRow& r : downloads.Rows().Rows())
-    if (r.state == rules::DownloadState::Running || r.state == rules::DownloadState::Paused) held.insert(r.path);
-  const std::string folder =
-      DownloadFolder(rules::ChosenDownloadFolder(shell_.Settings()), Environment("HOME"), Environment("XDG_CONFIG_HOME"));
   std::string failure;
-  const std::string path = ReserveDownloadTarget(
-      folder, DownloadFileName(title, streams::SavedExtension(variant), address), held, &failure);
+  const std::string path =
+      ReserveDownloadTarget(downloads.Folder(), DownloadFileName(title, streams::SavedExtension(variant), address),
+                            downloads.Rows().HeldPaths(), &failure);
   if (path.empty()) {
     window_.statusBar()->showMessage(QString::fromStdString(failure));
     return true;

@@ -12,32 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "korvane/shell/profile_cookies.h"
 #include "korvane/streams/stream_detection.h"
 #include "korvane/streams/stream_fetch.h"
 #include "korvane/transfer/prober.h"
 
-class QNetworkCookie;
 class QWebEngineProfile;
 
 namespace korvane::shell {
 
 class MainWindow;
 class Shell;
-
-// The profile's cookies as the engine keeps them, for requests the engine does not make.
-// UI thread; the snapshot may be read by any thread.
-class ProfileCookieJar : public QObject {
-  Q_OBJECT
- public:
-  ProfileCookieJar(QWebEngineProfile* profile, QObject* parent);
-  std::shared_ptr<const std::vector<streams::BrowserCookie>> Snapshot() const { return snapshot_; }
-
- private:
-  void Added(const QNetworkCookie& cookie);
-  void Removed(const QNetworkCookie& cookie);
-  std::vector<streams::BrowserCookie> cookies_;
-  std::shared_ptr<const std::vector<streams::BrowserCookie>> snapshot_;
-};
 
 // Hands probe results on, and a probe that found a manifest to the window's streams.
 class StreamProbeTarget : public ProbeTarget {

@@ -47,22 +47,6 @@ std::string_view PathOf(std::string_view address) {
   return slash == std::string_view::npos ? std::string_view{} : address.substr(slash);
 }
 
-bool DomainMatches(const std::string& host, const BrowserCookie& cookie) {
-  std::string domain = AsciiLowerCase(cookie.domain);
-  if (domain.starts_with('.')) domain.erase(0, 1);
-  if (domain.empty()) return false;
-  if (host == domain) return true;
-  return !cookie.hostOnly && host.size() > domain.size() && host.ends_with(domain) &&
-         host[host.size() - domain.size() - 1] == '.';
-}
-
-bool PathMatches(const std::string& requestPath, const std::string& cookiePath) {
-  if (cookiePath.empty() || cookiePath == "/") return true;
-  if (!requestPath.starts_with(cookiePath)) return false;
-  return requestPath.size() == cookiePath.size() || cookiePath.ends_with('/') ||
-         requestPath[cookiePath.size()] == '/';
-}
-
 }  // namespace
 
 std::string StreamKindOfAddress(std::string_view address) {
@@ -147,30 +131,6 @@ bool WindowStreams::IsSegment(std::string_view address) const {
 const Variant* WindowStreams::VariantOf(std::string_view address) const {
   const auto it = variants_.find(address);
   return it == variants_.end() ? nullptr : &it->second;
-}
-
-std::string CookieHeaderFor(std::string_view address, const std::vector<BrowserCookie>& cookies,
-                            std::int64_t now) {
-  const auto parts = SplitUrl(address);
-  if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return {};
-  std::vector<const BrowserCookie*> matching;
-  for (const BrowserCookie& c : cookies) {
-    if (c.secure && parts->scheme != "https") continue;
-    if (c.expiresAt != 0 && c.expiresAt <= now) continue;
-    if (!DomainMatches(parts->host, c) || !PathMatches(parts->path, c.path)) continue;
-    matching.push_back(&c);
-  }
-  std::stable_sort(matching.begin(), matching.end(), [](const BrowserCookie* a, const BrowserCookie* b) {
-    return a->path.size() > b->path.size();
-  });
-  std::string header;
-  for (const BrowserCookie* c : matching) {
-    // A name or value that could end the header or start another cookie is never sent.
-    if ((c->name + c->value).find_first_of(";\r\n") != std::string::npos) continue;
-    if (!header.empty()) header += "; ";
-    header += c->name + "=" + c->value;
-  }
-  return header;
 }
 
 }  // namespace korvane::streams

@@ -2,7 +2,6 @@
 // Which requests and answers name a stream, and a window's book of the streams it has seen: each
 // is listed once, its variants' playlists are not streams of their own, and its segments are
 // never listed on their own.
-#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -54,18 +53,5 @@ class WindowStreams {
   std::set<std::string> segments_;   // keys
   std::map<std::string, Variant, std::less<>> variants_;  // by entry address
 };
-
-// A cookie of the profile, as the engine's cookie store gives it.
-struct BrowserCookie {
-  std::string name, value, domain, path;
-  bool secure = false;
-  bool hostOnly = false;       // set without a Domain attribute: that host only
-  std::int64_t expiresAt = 0;  // seconds since the epoch; 0 for a session cookie
-};
-
-// The Cookie header value for a request of `address` at `now`: the cookies whose domain and path
-// match it, unexpired, Secure ones only over https; longer paths first. Empty for none.
-std::string CookieHeaderFor(std::string_view address, const std::vector<BrowserCookie>& cookies,
-                            std::int64_t now);
 
 }  // namespace korvane::streams

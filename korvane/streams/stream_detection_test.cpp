@@ -118,28 +118,5 @@ TEST(WindowStreams, VariantPlaylistsMeetTheirMasterInEitherOrder) {
   }
 }
 
-TEST(StreamCookies, HeaderHoldsTheCookiesOfTheRequest) {
-  const std::int64_t now = 1'700'000'000;
-  const std::vector<BrowserCookie> cookies = {
-      {.name = "a", .value = "1", .domain = ".site.test", .path = "/"},
-      {.name = "host", .value = "2", .domain = "cdn.site.test", .path = "/", .hostOnly = true},
-      {.name = "sec", .value = "3", .domain = ".site.test", .path = "/", .secure = true},
-      {.name = "old", .value = "4", .domain = ".site.test", .path = "/", .expiresAt = now - 1},
-      {.name = "deep", .value = "5", .domain = ".site.test", .path = "/v"},
-      {.name = "bad", .value = "x;admin=1", .domain = ".site.test", .path = "/"},
-      {.name = "other", .value = "6", .domain = "evilsite.test", .path = "/"},
-  };
-  const std::pair<const char*, const char*> cases[] = {
-      {"http://cdn.site.test/v/m.m3u8", "deep=5; a=1; host=2"},
-      {"https://cdn.site.test/x.ts", "a=1; host=2; sec=3"},
-      {"http://x.cdn.site.test/video/x.ts", "a=1"},
-      {"http://site.test/", "a=1"},
-      {"http://evilsite.test/", "other=6"},
-      {"file:///etc/passwd", ""},
-  };
-  for (const auto& [address, header] : cases)
-    EXPECT_EQ(CookieHeaderFor(address, cookies, now), header) << address;
-}
-
 }  // namespace
 }  // namespace korvane::streams

@@ -40,13 +40,12 @@ void ApplyStreamRequest(CurlHandle& handle, const std::string& address, const Fe
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   if (!context.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, context.userAgent.c_str());
   if (!context.referrer.empty()) curl_easy_setopt(c, CURLOPT_REFERER, context.referrer.c_str());
-  // libcurl copies these strings, so temporaries are fine.
-  const std::string cookie = context.cookies ? context.cookies(address) : std::string();
-  curl_easy_setopt(c, CURLOPT_COOKIE, cookie.empty() ? nullptr : cookie.c_str());
+  // The cookie engine works out each hop's cookies, so a redirect to another host never
+  // carries the first host's.
+  if (context.cookies) ApplyCookies(c, *context.cookies);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  // A redirect to another host must not carry the first host's cookies.
   curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // Fetching a stream's manifests the way the page's player does: its user agent, the page as
 // referrer, the cookies of each request's host.
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
 #include "korvane/streams/manifest.h"
 #include "korvane/transfer/http_client.h"
+#include "korvane/transfer/request_cookies.h"
 
 namespace korvane::streams {
 
@@ -15,9 +16,9 @@ struct FetchContext {
   HttpOptions http;
   std::string userAgent;  // empty: the program's own
   std::string referrer;
-  // The Cookie header value for one request's address (the caller picks the host's cookies,
-  // Secure ones only over https); empty or unset for none.
-  std::function<std::string(const std::string& address)> cookies;
+  // The profile's cookies, each request and each redirect hop getting those that fit it; null
+  // for none.
+  CookieSnapshot cookies;
 };
 
 // Sets the context's request fields for `address` on a handle, redirects followed over http(s).

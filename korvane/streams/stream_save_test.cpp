@@ -47,9 +47,10 @@ class StreamSaveTest : public ::testing::Test {
       "if ($http_referer != \"https://page.test/watch\") { return 403; }\n"
       "if ($http_cookie != \"sid=42\") { return 403; }\n"};
   TestFolder dir;
-  FetchContext page{{}, "PlayerAgent/1", "https://page.test/watch", [](const std::string& address) {
-                      return address.starts_with("http://127.0.0.1:") ? "sid=42" : "";
-                    }};
+  FetchContext page{{}, "PlayerAgent/1", "https://page.test/watch",
+                    std::make_shared<const std::vector<BrowserCookie>>(std::vector<BrowserCookie>{
+                        {.name = "sid", .value = "42", .domain = "127.0.0.1", .path = "/", .hostOnly = true},
+                        {.name = "elsewhere", .value = "1", .domain = "page.test", .path = "/"}})};
 };
 
 TEST_F(StreamSaveTest, EveryRequestCarriesThePagesFieldsAndProgressCountsUp) {
@@ -163,6 +164,24 @@ class BreakingServer {
 
 // A large segment goes to the file as it arrives; when its transfer breaks, the retry starts that
 // segment again in the file, so the saved bytes are the segment's own, once.
+// A manifest moved to another host: the second host gets its own cookies, never the first's.
+TEST(StreamFetch, RedirectToAnotherHostCarriesOnlyThatHostsCookies) {
+  testing::NginxServer server(
+      "location = /moved.m3u8 { return 302 http://two.test:$server_port/s.m3u8; }\n"
+      "location = /s.m3u8 { if ($http_cookie != \"b=2\") { return 403; } }\n");
+  ASSERT_TRUE(server.Start()) << server.Error();
+  server.WriteFile("s.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\na.ts\n#EXT-X-ENDLIST\n");
+  FetchContext context;
+  context.http.resolve = {server.ResolveEntry("one.test"), server.ResolveEntry("two.test")};
+  context.cookies = std::make_shared<const std::vector<BrowserCookie>>(std::vector<BrowserCookie>{
+      {.name = "a", .value = "1", .domain = "one.test", .path = "/", .hostOnly = true},
+      {.name = "b", .value = "2", .domain = ".two.test", .path = "/"}});
+  std::string error;
+  const auto fetched = FetchManifest(server.UrlFor("one.test", "/moved.m3u8"), context, error);
+  ASSERT_TRUE(fetched) << error;
+  EXPECT_EQ(fetched->finalAddress, server.UrlFor("two.test", "/s.m3u8"));
+}
+
 TEST(StreamSave, BrokenSegmentIsRewrittenFromItsStart) {
   std::string body;
   for (int k = 0; body.size() < 600 * 1024; ++k) body += "block " + std::to_string(k) + ";";

@@ -62,18 +62,6 @@ std::string StatusText(std::string_view headers, int status) {
   return text;
 }
 
-std::string HostOf(const std::string& address) {
-  std::string host;
-  CURLU* u = curl_url();
-  char* h = nullptr;
-  if (u && curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK)
-    host = AsciiLowerCase(h);
-  curl_free(h);
-  curl_url_cleanup(u);
-  return host;
-}
-
 // A header value from outside: a line break in it would add headers of its own.
 std::string OneHeaderValue(std::string_view value) {
   std::string out;
@@ -162,8 +150,6 @@ void DownloadFile::Run() {
     Finish(DownloadFailed, "no HTTP client");
     return;
   }
-  const std::string cookieHost = HostOf(address_);
-  const std::string cookie = "Cookie: " + OneHeaderValue(extras_.cookie);
   const std::string referrer = OneHeaderValue(extras_.referrer);
   for (int redirects = 0;; ++redirects) {
     Transfer transfer;
@@ -177,8 +163,7 @@ void DownloadFile::Run() {
       range = "Range: bytes=" + std::to_string(start_) + "-";
       headers = curl_slist_append(headers, range.c_str());
     }
-    if (!extras_.cookie.empty() && HostOf(address) == cookieHost)
-      headers = curl_slist_append(headers, cookie.c_str());
+    if (!extras_.cookies.empty()) ApplyCookies(c, extras_.cookies);
     if (!referrer.empty()) curl_easy_setopt(c, CURLOPT_REFERER, referrer.c_str());
     curl_easy_setopt(c, CURLOPT_URL, address.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/ui_thread.h"
 #include "korvane/transfer/http_client.h"
+#include "korvane/transfer/request_cookies.h"
 
 namespace korvane {
 
@@ -33,9 +35,8 @@ DownloadProgress StoreDownloadProgress(UserStore& store);
 
 // What a download of a listed link asks beyond the update's; the defaults are the update's.
 struct DownloadExtras {
-  // The Cookie header for the address's host ("" sends none); never sent to another host a
-  // redirect leads to.
-  std::string cookie;
+  // The profile's cookies: each request, and each hop of a redirect, carries those that fit it.
+  std::vector<BrowserCookie> cookies;
   std::string referrer;  // "" sends none
   // With an expected total of 0 the answer's Content-Length is the total (and a start offset
   // is ignored: only a known total can be resumed).

@@ -81,9 +81,11 @@ class DownloadFileTest : public ::testing::Test {
 };
 testing::NginxServer* DownloadFileTest::server_ = nullptr;
 
-DownloadExtras WithCookie(std::string cookie, std::string referrer = {}) {
+// A cookie of the test server's host.
+DownloadExtras WithCookie(std::string value, std::string referrer = {}) {
   DownloadExtras e;
-  e.cookie = std::move(cookie);
+  if (!value.empty())
+    e.cookies.push_back({.name = "s", .value = std::move(value), .domain = "127.0.0.1", .path = "/", .hostOnly = true});
   e.referrer = std::move(referrer);
   return e;
 }
@@ -95,19 +97,19 @@ TEST_F(DownloadFileTest, CookieOnlyForItsHostAndTheReferrer) {
     std::uint8_t result;
     std::string reason;
   } cases[] = {
-      {"/needcookie/f.bin", WithCookie("s=1"), DownloadComplete, ""},
+      {"/needcookie/f.bin", WithCookie("1"), DownloadComplete, ""},
       {"/needcookie/f.bin", {}, DownloadFailed, "HTTP 403 Forbidden"},
-      {"/near", WithCookie("s=1"), DownloadComplete, ""},
+      {"/near", WithCookie("1"), DownloadComplete, ""},
       // Another host behind a redirect never sees the cookie.
-      {"/away", WithCookie("s=1"), DownloadComplete, ""},
-      {"/needcookie/f.bin", WithCookie("s=1\r\nX-Injected: 1"), DownloadFailed, "HTTP 403 Forbidden"},
+      {"/away", WithCookie("1"), DownloadComplete, ""},
+      {"/needcookie/f.bin", WithCookie("1\r\nX-Injected: 1"), DownloadFailed, "HTTP 403 Forbidden"},
       {"/needref/f.bin", WithCookie("", "http://page.test/p"), DownloadComplete, ""},
       {"/needref/f.bin", {}, DownloadFailed, "HTTP 403 Forbidden"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(target);
     EXPECT_EQ(Download(server_->Url(c.path), 0, 1000, c.extras), c.result)
-        << c.path << " " << c.extras.cookie;
+        << c.path << " " << c.extras.cookies.size();
     EXPECT_EQ(reason, c.reason) << c.path;
     if (c.result == DownloadComplete) {
       EXPECT_EQ(ReadWholeFile(target), Pattern(1000)) << c.path;

@@ -168,16 +168,6 @@ std::string ReserveDownloadTarget(const std::string& folder, const std::string& 
   return fail("no free name");
 }
 
-bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
-  int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    // A file system without the flag: a hard link fails just as well when the name is taken.
-    rc = link(from.c_str(), to.c_str());
-    if (rc == 0) unlink(from.c_str());
-  }
-  return rc == 0;
-}
-
 bool CompleteDownloadTarget(const std::string& path, std::string* failure) {
   if (MoveWithoutReplacing(path + std::string(PartialFileSuffix), path)) return true;
   if (failure) *failure = errno == EEXIST ? "name taken" : FileErrorReason(errno);

@@ -39,9 +39,6 @@ std::string ReserveDownloadTarget(const std::string& folder, const std::string& 
 
 // The finished download: path + ".part" renamed to path, never over a file that took the name
 // meanwhile. False with the reason in *failure when it could not be renamed.
-// Moves from to to unless to exists (renameat2 without replacing, or a hard link where the file
-// system lacks that); false with errno set, EEXIST when the name is taken.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to);
 bool CompleteDownloadTarget(const std::string& path, std::string* failure = nullptr);
 
 // A failed file operation's errno as the downloads list says it.
