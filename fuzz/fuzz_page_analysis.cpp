@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "korvane/analysis/page_session.h"
-#include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
 namespace {
@@ -41,8 +40,8 @@ std::vector<std::string> Addresses() {
   std::vector<std::string> out = {
       "",
       "http://unnamed.example/page",
-      "http://" + std::string(RutubeWebHost) + "/tracks/1.html",
-      "http://" + std::string(KinoLiveWebHost) + "/film.html",
+      "http://rutube.ru/tracks/1.html",
+      "http://kino-live.org/film.html",
   };
   for (const char* label : {"vkontakte", "mail", "buffa", "youtube", "music.yandex", "vimeo", "vesti",
                             "twitvid", "weborama", "facebook"})

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 namespace {
@@ -25,6 +25,7 @@ TEST(BuiltInServiceTables, EveryEntryHasWhatItsTableUses) {
     }
   }
   for (const MarkerRow* row : tables.markerRows) {
+    ASSERT_NE(row, nullptr) << "a row its service does not have";
     EXPECT_TRUE(row->recognises) << row->name;
     EXPECT_TRUE(row->extract) << row->name;
   }
@@ -48,6 +49,24 @@ TEST(BuiltInServiceTables, TimersAndReportedDocumentsAreToldApart) {
       }
     }
   EXPECT_EQ(timers.count("SetTmrCodeTmr") + timers.count("MVTmr"), 0u) << "names the analysis keeps";
+}
+
+TEST(BuiltInServiceTables, PagesOfServicesWithAFlag) {
+  struct Case {
+    const char* name;
+    bool Service::*flag;
+    std::string_view address;
+    bool raised;
+  };
+  const Case cases[] = {
+      {"Vimeo keeps a left page's entries", &Service::keepsEntriesOfLeftPage, "http://vimeo.com/1", true},
+      {"VKontakte does not", &Service::keepsEntriesOfLeftPage, "http://vkontakte.ru/id1", false},
+      {"VKontakte hides the notice", &Service::hidesOutdatedBrowserNotice, "http://vkontakte.ru/id1", true},
+      {"Vimeo does not", &Service::hidesOutdatedBrowserNotice, "http://vimeo.com/1", false},
+      {"no service", &Service::keepsEntriesOfLeftPage, "http://www.site.test/vimeo", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PageOfServiceWith(BuiltInServiceTables(), c.flag, c.address), c.raised) << c.name;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/extractors/sniffed_media.h"
 
 namespace korvane {
 
@@ -216,8 +216,8 @@ bool PageAnalysis::HideBadBrowser() {
 }
 
 void PageAnalysis::HideBadBrowserOnce() {
-  if (SiteMatches("vkontakte", CurrentPageAddress) && BadBrowserPage != CurrentPageAddress &&
-      HideBadBrowser())
+  if (PageOfServiceWith(services_, &Service::hidesOutdatedBrowserNotice, CurrentPageAddress) &&
+      BadBrowserPage != CurrentPageAddress && HideBadBrowser())
     BadBrowserPage = CurrentPageAddress;
 }
 

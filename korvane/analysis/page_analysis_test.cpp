@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/given_page_texts.h"
 #include "korvane/analysis/sim_clock.h"
 
@@ -52,30 +52,37 @@ MarkerRow Faked(const MarkerRow& row, TextExtractor fake) {
 
 struct FakeTables {
   FakeTables() {
-    const std::pair<const MarkerRow*, TextExtractor> fakes[] = {
-        {&KinoLiveFileRow, FakeText<13>},   {&VkOperateAudioRow, FakeText<0>},
-        {&VkPlayAudioNewRow, FakeText<15>}, {&BuffaRow, FakeText<16>},
-        {&VkVideoRow, FakeText<10>},        {&VimeoRow, FakeText<17>},
-        {&YouTubeRow, FakeText<18>},        {&AudioSongRow, Throwing},
-        {&AudioContainerRow, FakeText<4>},  {&MailRuPlayerRow, FakeText<kMailRuRow>},
-        {&WeboramaRow, FakeText<11>},       {&YandexTracksRow, FakeText<12>},
-        {&TwitvidRow, FakeText<14>},        {&VestiPlayerRow, FakeText<7>},
+    const std::pair<std::string_view, TextExtractor> fakes[] = {
+        {"kino-live player file", FakeText<13>},
+        {"VKontakte audio list, operate rows", FakeText<0>},
+        {"VKontakte audio list, playAudioNew rows", FakeText<15>},
+        {"Buffa track list", FakeText<16>},
+        {"VKontakte video player", FakeText<10>},
+        {"Vimeo player", FakeText<17>},
+        {"YouTube page", FakeText<18>},
+        {"audioSong list", Throwing},
+        {"audioContainerTrack list", FakeText<4>},
+        {"Mail.Ru player settings", FakeText<kMailRuRow>},
+        {"Weborama song list", FakeText<11>},
+        {"Yandex.Music track data", FakeText<12>},
+        {"Twitvid page", FakeText<14>},
+        {"Vesti video player", FakeText<7>},
     };
     const ServiceTables& builtIn = BuiltInServiceTables();
+    // A row keeps what recognises it and gets its fake, found by the row's name.
     auto fakeOf = [&](const MarkerRow* row) -> const MarkerRow* {
-      for (std::size_t i = 0; i < std::size(fakes); ++i)
-        if (fakes[i].first == row) return &rows[i];
+      for (const auto& [name, fake] : fakes)
+        if (name == row->name) return &rows.emplace_back(Faked(*row, fake));
       return nullptr;
     };
-    for (const auto& [row, fake] : fakes) rows.push_back(Faked(*row, fake));
     for (const MarkerRow* row : builtIn.markerRows) markerRows.push_back(fakeOf(row));
     // Services keep their labels, timers and what a completed page does; of the walks only
     // kino-live's and Facebook's are there (as fakes).
     auto fake = [&](const Service* service) {
       Service copy = *service;
       if (copy.timer.ownRow) copy.timer.ownRow = fakeOf(copy.timer.ownRow);
-      copy.walk = service == &KinoLiveService   ? FakeService<'k'>
-                  : service == &FacebookService ? FakeService<'f'>
+      copy.walk = service->name == "kino-live"  ? FakeService<'k'>
+                  : service->name == "Facebook" ? FakeService<'f'>
                                                 : nullptr;
       return copy;
     };
@@ -86,7 +93,7 @@ struct FakeTables {
       (i < timersEnd ? siteTimers : documentWalkers).push_back(&services[i]);
     tables = {siteTimers, documentWalkers, markerRows, builtIn.titleRules};
   }
-  std::vector<MarkerRow> rows;
+  std::deque<MarkerRow> rows;  // the fakes point into it
   std::vector<Service> services;
   std::vector<const Service*> siteTimers, documentWalkers;
   std::vector<const MarkerRow*> markerRows;

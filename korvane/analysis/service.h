@@ -3,7 +3,7 @@
 // timer it starts for them, what runs when such a page completes, the marker rows that
 // recognise its page texts, the secondary documents it asks for, and how it names media the
 // traffic watcher reports. The order in which services are tried is not the service's to
-// decide: that is the tables of extractor_registry.cpp.
+// decide: that is the tables of extractor_registry.cpp, the one place that names every service.
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,7 +86,23 @@ struct Service {
   std::span<const MarkerRow* const> rows = {};
   std::span<const SecondaryDocument* const> documents = {};
   TitleRule title = nullptr;
+  // Entries found on its pages stay when the user moves on: its player keeps fetching from
+  // the page they were found on.
+  bool keepsEntriesOfLeftPage = false;
+  // Its pages carry an outdated-browser notice that the analysis hides.
+  bool hidesOutdatedBrowserNotice = false;
 };
+
+// The row of the service with that name; null when it has none.
+const MarkerRow* RowNamed(const Service& service, std::string_view name);
+
+// An address on a service's web host, with or without the "www." its pages are also served on.
+constexpr bool OnWebHost(std::string_view address, std::string_view host) {
+  for (std::string_view scheme : {"http://", "http://www."}) {
+    if (address.starts_with(scheme) && address.substr(scheme.size()).starts_with(host)) return true;
+  }
+  return false;
+}
 
 // The ordered tables of recognition: in each, the first entry that takes the page decides.
 struct ServiceTables {
@@ -98,5 +114,9 @@ struct ServiceTables {
 
 // The tables the program ships with (extractor_registry.cpp).
 const ServiceTables& BuiltInServiceTables();
+
+// Whether the address is a page of a service of the tables that raises the flag (for example
+// &Service::keepsEntriesOfLeftPage).
+bool PageOfServiceWith(const ServiceTables& services, bool Service::*flag, std::string_view address);
 
 }  // namespace korvane

@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "korvane/analysis/extractors/media_title.h"
+#include "korvane/analysis/left_page_entries.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/links/link_store.h"
 #include "korvane/rules/browser_settings.h"
@@ -92,11 +93,7 @@ void StreamHost::Listed(const std::string& address, const std::string& page,
           return;
         }
         LinkStore& store = a.Links().PageLinks;
-        // As with the watcher's media: a left page's entries go, except Vimeo's.
-        if (store.RecordCount() > 0) {
-          const std::string& first = store.Field(0, LinkField::PageAddress);
-          if (first != a.CurrentPageAddress && !SiteMatches("vimeo", first)) store.Clear();
-        }
+        DropEntriesOfLeftPage(a.Services(), store, a.CurrentPageAddress);
         std::vector<std::string> listed;
         for (std::size_t i = 0; i < store.RecordCount(); ++i)
           listed.push_back(store.Field(i, LinkField::Address));

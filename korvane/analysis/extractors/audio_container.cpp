@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
@@ -26,8 +26,6 @@ std::string MinutesAndSeconds(int seconds) {
   return std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
 }
 
-}  // namespace
-
 void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kRow = "<DIV class=audioContainerTrack>";
   MarkerScan scan(text);
@@ -44,6 +42,8 @@ void ExtractAudioContainerRows(PageAnalysis& page, std::string_view text) {
   }
 }
 
+}  // namespace
+
 constexpr MarkerRow AudioContainerRow{.name = "audioContainerTrack list",
                                       .recognises =
                                           [](const PageAnalysis&, std::string_view text) {
@@ -53,6 +53,6 @@ constexpr MarkerRow AudioContainerRow{.name = "audioContainerTrack list",
                                       .extract = ExtractAudioContainerRows};
 constexpr const MarkerRow* kRows[] = {&AudioContainerRow};
 // A layout, not a site: recognised on any page.
-constexpr Service AudioContainerListService{.name = "audioContainerTrack list", .rows = kRows};
+extern constexpr Service AudioContainerListService{.name = "audioContainerTrack list", .rows = kRows};
 
 }  // namespace korvane

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service AudioContainerListService;
 
 namespace {
 using testing::Fields;
@@ -28,7 +30,8 @@ TEST(AudioContainerRows, PlayTimeInMillisecondsBecomesMinutesAndSeconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.time);
     TestPage page;
-    ExtractAudioContainerRows(page.analysis, Track("Song", "http://files.test/s1.mp3", c.time));
+    AudioContainerListService.rows[0]->extract(page.analysis,
+                                               Track("Song", "http://files.test/s1.mp3", c.time));
     EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Song", "http://files.test/s1.mp3", c.duration)});
   }
 }
@@ -37,9 +40,10 @@ TEST(AudioContainerRows, ATimeThatIsNotAnIntegerEndsTheListKeepingEarlierRows) {
   for (const char* bad : {"12x000", "12", "", "99999999999000"}) {
     SCOPED_TRACE(bad);
     TestPage page;
-    ExtractAudioContainerRows(page.analysis, Track("One", "http://files.test/1.mp3", "215000") +
-                                                 Track("Two", "http://files.test/2.mp3", bad) +
-                                                 Track("Three", "http://files.test/3.mp3", "65000"));
+    AudioContainerListService.rows[0]->extract(page.analysis,
+                                               Track("One", "http://files.test/1.mp3", "215000") +
+                                                   Track("Two", "http://files.test/2.mp3", bad) +
+                                                   Track("Three", "http://files.test/3.mp3", "65000"));
     EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("One", "http://files.test/1.mp3", "3:35")});
   }
 }

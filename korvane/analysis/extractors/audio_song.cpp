@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+namespace {
 
 void ExtractAudioSongRows(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kRow = "<DIV class=audioSong";
@@ -30,6 +32,8 @@ void ExtractAudioSongRows(PageAnalysis& page, std::string_view text) {
   }
 }
 
+}  // namespace
+
 constexpr MarkerRow AudioSongRow{.name = "audioSong list",
                                  .recognises =
                                      [](const PageAnalysis&, std::string_view text) {
@@ -39,6 +43,6 @@ constexpr MarkerRow AudioSongRow{.name = "audioSong list",
                                  .extract = ExtractAudioSongRows};
 constexpr const MarkerRow* kRows[] = {&AudioSongRow};
 // A layout, not a site: recognised on any page.
-constexpr Service AudioSongListService{.name = "audioSong list", .rows = kRows};
+extern constexpr Service AudioSongListService{.name = "audioSong list", .rows = kRows};
 
 }  // namespace korvane

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service AudioSongListService;
 
 namespace {
 using testing::Fields;
@@ -47,7 +49,7 @@ TEST(AudioSongRows, RowsWithTheirTimes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
-    ExtractAudioSongRows(page.analysis, c.body);
+    AudioSongListService.rows[0]->extract(page.analysis, c.body);
     EXPECT_EQ(page.Rows(), c.entries);
   }
 }

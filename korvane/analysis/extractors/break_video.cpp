@@ -1,11 +1,13 @@
 // Break: one entry per quality of the player's switch, or the one file the page names.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
 using namespace cut;
+
+namespace {
 
 void ExtractBreak(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -48,6 +50,8 @@ void ExtractBreak(PageAnalysis& page) {
   page.MarkAndRefresh();
 }
 
-constexpr Service BreakService{.name = "Break", .label = "break", .walk = ExtractBreak};
+}  // namespace
+
+extern constexpr Service BreakService{.name = "Break", .label = "break", .walk = ExtractBreak};
 
 }  // namespace korvane

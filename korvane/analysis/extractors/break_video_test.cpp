@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service BreakService;
 
 namespace {
 
@@ -47,7 +49,7 @@ TEST(Break, OneEntryPerQuality) {
     TestPage p("http://www.break.com/index/crazy-cat.html");
     p.texts.title = "Break Page | Break.com";
     p.texts.source = c.source;
-    ExtractBreak(p.analysis);
+    BreakService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     EXPECT_EQ(p.links.State(), c.entries.empty() ? LinkListState::Untouched : LinkListState::Filled)
         << c.name;

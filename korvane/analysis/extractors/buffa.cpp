@@ -4,12 +4,15 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+constexpr std::string_view kBuffaStreamHost = "stream.buffa.ru";
+
+namespace {
 
 void ExtractBuffa(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kRow = "<DIV class=\"s-track_info";
@@ -29,12 +32,14 @@ void ExtractBuffa(PageAnalysis& page, std::string_view text) {
         "<DIV><" + std::string(scan.BeforeOr(scan.AfterOr(text, "<DIV class=\"s-count", {}), "</DIV>", {})) +
         "</DIV>");
     const std::string_view id = scan.BeforeOr(scan.AfterOr(text, "addSongToPlayList(", {}), ")", {});
-    const std::string address = "http://" + std::string(BuffaStreamHost) + "/song/" + std::string(id);
+    const std::string address = "http://" + std::string(kBuffaStreamHost) + "/song/" + std::string(id);
     text = scan.AfterOr(text, "\">", {});
     if (title.empty()) return;
     page.Add(title, {}, address, duration, {}, "-", "mp3");
   }
 }
+
+}  // namespace
 
 constexpr MarkerRow BuffaRow{
     .name = "Buffa track list",
@@ -42,7 +47,7 @@ constexpr MarkerRow BuffaRow{
                      std::string_view text) { return Contains(text, "<DIV class=\"s-track_info"); },
     .extract = ExtractBuffa};
 constexpr const MarkerRow* kRows[] = {&BuffaRow};
-constexpr Service BuffaService{
+extern constexpr Service BuffaService{
     .name = "Buffa", .label = "buffa", .timer = {.name = "BuffaTmr", .intervalMs = 1000}, .rows = kRows};
 
 }  // namespace korvane

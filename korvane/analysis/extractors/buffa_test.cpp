@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service BuffaService;
 
 namespace {
 using testing::Fields;
@@ -22,7 +23,7 @@ std::string Track(const std::string& song, const std::string& after, const std::
          ") href=\"#\">+</A>";
 }
 std::string Artist(const std::string& name) { return "— <A href=\"/artist/5\">" + name + "</A>"; }
-std::string Stream(const std::string& id) { return "http://" + std::string(BuffaStreamHost) + "/song/" + id; }
+std::string Stream(const std::string& id) { return "http://stream.buffa.ru/song/" + id; }
 
 TEST(Buffa, TrackRows) {
   TestPage page;
@@ -49,7 +50,7 @@ TEST(Buffa, TrackRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
-    ExtractBuffa(page.analysis, c.body);
+    BuffaService.rows[0]->extract(page.analysis, c.body);
     EXPECT_EQ(page.Rows(), c.entries);
   }
 }

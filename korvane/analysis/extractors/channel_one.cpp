@@ -1,11 +1,16 @@
 // Channel One: the page names a media feed; one entry per item of the feed.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument ChannelOneFeed;
 
 void RequestChannelOne(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -32,7 +37,10 @@ constexpr SecondaryDocument ChannelOneFeed{
     .name = "Channel One media feed", .reportedTag = 2, .read = ReadChannelOneDocument};
 
 constexpr const SecondaryDocument* kDocuments[] = {&ChannelOneFeed};
-constexpr Service ChannelOneService{
+
+}  // namespace
+
+extern constexpr Service ChannelOneService{
     .name = "Channel One", .label = "1tv", .walk = RequestChannelOne, .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service ChannelOneService;
 
 namespace {
 
@@ -23,7 +25,7 @@ TEST(ChannelOne, RequestsTheFeedThePlayerNames) {
       {"encoded feed",
        "<script>so = new "
        "SWFObject('/player.swf?file=http%3A%2F%2Fwww.1tv.ru%2Frss%2F1001.xml','p');</script>",
-       {{&ChannelOneFeed, "http://www.1tv.ru/rss/1001.xml"}}},
+       {{ChannelOneService.documents[0], "http://www.1tv.ru/rss/1001.xml"}}},
       {"no feed", "<script>so = new SWFObject('/player.swf','p');</script>", {}},
   };
   for (const auto& c : cases) {
@@ -60,7 +62,7 @@ TEST(ChannelOne, OneEntryPerFeedItem) {
   for (const auto& c : cases) {
     TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
-    ReadChannelOneDocument(p.analysis, c.document);
+    ChannelOneService.documents[0]->read(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     EXPECT_EQ(p.Seeds().size(), c.entries.size()) << c.name;
   }
@@ -76,7 +78,7 @@ TEST(ChannelOne, FeedEndsOnEveryInput) {
         std::string("<uid><uid><uid>")}) {
     TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
-    ReadChannelOneDocument(p.analysis, document);
+    ChannelOneService.documents[0]->read(p.analysis, document);
     EXPECT_LE(p.Entries().size(), 1u) << document;
   }
 }

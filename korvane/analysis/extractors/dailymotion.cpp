@@ -1,7 +1,7 @@
 // Dailymotion: the standard and the high-quality stream from the player's settings.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
@@ -14,8 +14,6 @@ std::string CleanAddress(std::string_view value) {
   const std::string decoded = ReplaceAll(UrlDecode(value), "\\/", "/");
   return std::string(TextBeforeOr(TextAfterOr(decoded, "\":\"", {}), "\"", {}));
 }
-
-}  // namespace
 
 void ExtractDailymotion(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -40,7 +38,9 @@ void ExtractDailymotion(PageAnalysis& page) {
   page.MarkAndRefresh();
 }
 
-constexpr Service DailymotionService{
+}  // namespace
+
+extern constexpr Service DailymotionService{
     .name = "Dailymotion", .label = "dailymotion", .walk = ExtractDailymotion};
 
 }  // namespace korvane

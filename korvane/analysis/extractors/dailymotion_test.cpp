@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service DailymotionService;
 
 namespace {
 
@@ -43,7 +45,7 @@ TEST(Dailymotion, StandardAndHighQuality) {
     TestPage p("http://www.dailymotion.com/video/x1_clip");
     p.texts.title = "Dailymotion - Clip";
     p.texts.source = c.source;
-    ExtractDailymotion(p.analysis);
+    DailymotionService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     std::vector<std::string> seeds;
     for (auto it = c.entries.rbegin(); it != c.entries.rend(); ++it)

@@ -1,11 +1,13 @@
 // Facebook: up to three qualities of the video a window was opened for.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
 using namespace cut;
+
+namespace {
 
 void ExtractFacebook(PageAnalysis& page) {
   // Only the window started for a video address, and only once.
@@ -44,10 +46,13 @@ void ExtractFacebook(PageAnalysis& page) {
   }
 }
 
-constexpr Service FacebookService{.name = "Facebook",
-                                  .label = "facebook",
-                                  .timer = {.name = "FBookTmr", .intervalMs = 1000, .runs = TimerRuns::Walk},
-                                  .onComplete = OnComplete::StartTimer,
-                                  .walk = ExtractFacebook};
+}  // namespace
+
+extern constexpr Service FacebookService{
+    .name = "Facebook",
+    .label = "facebook",
+    .timer = {.name = "FBookTmr", .intervalMs = 1000, .runs = TimerRuns::Walk},
+    .onComplete = OnComplete::StartTimer,
+    .walk = ExtractFacebook};
 
 }  // namespace korvane

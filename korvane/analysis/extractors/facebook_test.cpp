@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service FacebookService;
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST(Facebook, QualitiesInPageOrder) {
     p.analysis.FacebookVideoStart = true;
     p.texts.source = c.source;
     p.texts.title = c.title;
-    ExtractFacebook(p.analysis);
+    FacebookService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     EXPECT_EQ(p.Seeds().size(), c.entries.size()) << c.name;
     EXPECT_FALSE(p.analysis.FacebookVideoStart) << c.name;

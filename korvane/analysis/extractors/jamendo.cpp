@@ -1,10 +1,11 @@
 // Jamendo: the tracks of an album page or of a track list, and the page's own track.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+constexpr std::string_view kJamendoStreamHost = "stream.jamendo.com";
 
 using namespace cut;
 
@@ -12,11 +13,9 @@ namespace {
 
 void AddTrack(PageAnalysis& page, std::string_view name, std::string_view id, std::string_view duration) {
   page.Add(name, {},
-           Concat({"http://", JamendoStreamHost, "/stream/", id, "/mp31/", UrlEncode(name), ".mp3"}),
+           Concat({"http://", kJamendoStreamHost, "/stream/", id, "/mp31/", UrlEncode(name), ".mp3"}),
            duration);
 }
-
-}  // namespace
 
 void ExtractJamendo(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -53,6 +52,8 @@ void ExtractJamendo(PageAnalysis& page) {
   page.RefreshList();
 }
 
-constexpr Service JamendoService{.name = "Jamendo", .label = "jamendo", .walk = ExtractJamendo};
+}  // namespace
+
+extern constexpr Service JamendoService{.name = "Jamendo", .label = "jamendo", .walk = ExtractJamendo};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service JamendoService;
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST(Jamendo, AlbumListAndTrackPages) {
   for (const auto& c : cases) {
     TestPage p("http://www.jamendo.com/en/album/1");
     p.texts.body = c.body;
-    ExtractJamendo(p.analysis);
+    JamendoService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name << ": shown at once";

@@ -1,12 +1,15 @@
 // Karakort: one entry per track cell of the list.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kKarakortWebHost = "www.karakort.ru";
+
 using namespace cut;
+
+namespace {
 
 void ExtractKarakort(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -19,13 +22,15 @@ void ExtractKarakort(PageAnalysis& page) {
     rest = scan.AfterOr(rest, "<br>", {});
     const std::string_view duration = Trimmed(Between(scan, rest, "</b>", "<"));
     const std::string address =
-        Concat({"http://", KarakortWebHost, "/", Between(scan, rest, "<a href=\"", "\"")});
+        Concat({"http://", kKarakortWebHost, "/", Between(scan, rest, "<a href=\"", "\"")});
     page.Add(Concat({performer, " - ", song}), {}, address, duration);
     rest = scan.AfterOr(rest, "<td width=\"561\">", {});
   }
   page.MarkAndRefresh();
 }
 
-constexpr Service KarakortService{.name = "Karakort", .label = "karakort", .walk = ExtractKarakort};
+}  // namespace
+
+extern constexpr Service KarakortService{.name = "Karakort", .label = "karakort", .walk = ExtractKarakort};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service KarakortService;
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST(Karakort, OneEntryPerTrackCell) {
   for (const auto& c : cases) {
     TestPage p("http://www.karakort.ru/music/1.html");
     p.texts.source = c.source;
-    ExtractKarakort(p.analysis);
+    KarakortService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name;
   }

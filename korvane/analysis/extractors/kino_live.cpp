@@ -1,15 +1,21 @@
 // kino-live: the player file in the page, or the page's own analysis, or its playlist.
 // Its player takes its file as "file=http://...": the film is named by the page title, whose
 // site suffix after " »" is dropped.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kKinoLiveWebHost = "kino-live.org";
+
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument KinoLivePlaylist;
 
 void ExtractKinoLive(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -60,7 +66,7 @@ void ExtractKinoLiveFile(PageAnalysis& page, std::string_view text) {
 constexpr MarkerRow KinoLiveFileRow{.name = "kino-live player file",
                                     .recognises =
                                         [](const PageAnalysis& page, std::string_view text) {
-                                          return OnWebHost(page.CurrentPageAddress, KinoLiveWebHost) &&
+                                          return OnWebHost(page.CurrentPageAddress, kKinoLiveWebHost) &&
                                                  page.XmlRequestPage != page.CurrentPageAddress &&
                                                  Contains(text, ".flv\"");
                                         },
@@ -69,10 +75,13 @@ constexpr const MarkerRow* kRows[] = {&KinoLiveFileRow};
 constexpr SecondaryDocument KinoLivePlaylist{
     .name = "kino-live playlist", .reportedTag = 1, .read = ReadKinoLivePlaylist};
 constexpr const SecondaryDocument* kDocuments[] = {&KinoLivePlaylist};
-constexpr Service KinoLiveService{.name = "kino-live",
-                                  .label = "kino-live",
-                                  .walk = ExtractKinoLive,
-                                  .rows = kRows,
-                                  .documents = kDocuments};
+
+}  // namespace
+
+extern constexpr Service KinoLiveService{.name = "kino-live",
+                                         .label = "kino-live",
+                                         .walk = ExtractKinoLive,
+                                         .rows = kRows,
+                                         .documents = kDocuments};
 
 }  // namespace korvane

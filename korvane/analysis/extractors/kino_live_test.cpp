@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service KinoLiveService;
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(KinoLive, PlayerFileInMarkupIsOneEntry) {
   p.texts.body =
       "<DIV id=player><EMBED src=\"/player.swf\" flashvars=\"file=http://host.example/f.flv\">"
       "</DIV>";
-  ExtractKinoLive(p.analysis);
+  KinoLiveService.walk(p.analysis);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Film \xC2\xBB Site", "", "http://host.example/f.flv"}}));
   EXPECT_EQ(p.links.State(), LinkListState::Filled);
   EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << "shown at once";
@@ -33,7 +34,7 @@ TEST(KinoLive, PlayerFileInMarkupIsOneEntry) {
 TEST(KinoLive, FlvWithoutPlayerFileGoesThroughPageAnalysis) {
   TestPage p(kFilm);
   p.texts.body = "<A href=\"http://host.example/f.flv\">f</A>";
-  ExtractKinoLive(p.analysis);
+  KinoLiveService.walk(p.analysis);
   EXPECT_EQ(p.analysis.LastPageText, p.texts.body) << "Upd ran on the body markup";
   EXPECT_TRUE(p.secondary.requests.empty());
 }
@@ -54,8 +55,9 @@ TEST(KinoLive, PlaylistRouteRequestsTheListAlways) {
     TestPage p(kFilm);
     p.texts.body = "<DIV>no player here</DIV>";
     p.texts.source = c.source;
-    ExtractKinoLive(p.analysis);
-    EXPECT_EQ(p.secondary.requests, (std::vector<RecordedRequest>{{&KinoLivePlaylist, c.requested}}))
+    KinoLiveService.walk(p.analysis);
+    EXPECT_EQ(p.secondary.requests,
+              (std::vector<RecordedRequest>{{KinoLiveService.documents[0], c.requested}}))
         << c.name;
     EXPECT_EQ(p.analysis.XmlRequestPage, kFilm) << c.name;
     EXPECT_TRUE(p.Entries().empty()) << c.name;
@@ -86,7 +88,7 @@ TEST(KinoLive, PlaylistEntriesCarryTheFilmAndTheComment) {
     TestPage p(kFilm);
     p.texts.title = "Film \xC2\xBB Site";
     p.analysis.XmlRequestPage = kFilm;
-    ReadKinoLivePlaylist(p.analysis, c.document);
+    KinoLiveService.documents[0]->read(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
   }
 }
@@ -94,7 +96,7 @@ TEST(KinoLive, PlaylistEntriesCarryTheFilmAndTheComment) {
 TEST(KinoLive, PlaylistOfAPageLeftBehindIsIgnored) {
   TestPage p(kFilm);
   p.analysis.XmlRequestPage = "http://kino-live.org/films/41-other.html";
-  ReadKinoLivePlaylist(p.analysis, R"({"comment":"A","file":"http://h.example/a.flv"})");
+  KinoLiveService.documents[0]->read(p.analysis, R"({"comment":"A","file":"http://h.example/a.flv"})");
   EXPECT_TRUE(p.Entries().empty());
   EXPECT_EQ(p.links.State(), LinkListState::Untouched);
 }
@@ -139,13 +141,13 @@ TEST(KinoLiveFile, FileOfThePlayerNamedAfterThePageTitle) {
     SCOPED_TRACE(c.title);
     TestPage page;
     page.texts.title = c.title;
-    ExtractKinoLiveFile(page.analysis, kBody);
+    KinoLiveService.rows[0]->extract(page.analysis, kBody);
     EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row(c.entryTitle, kFile)});
   }
 }
 
 TEST(KinoLiveFile, RecognisedOnTheKinoLiveHost) {
-  TestPage page("http://" + std::string(KinoLiveWebHost) + "/film-12.html");
+  TestPage page("http://kino-live.org/film-12.html");
   page.texts.title = "Film » Kino";
   page.analysis.SetID(kBody);
   EXPECT_EQ(page.Rows(), std::vector<Fields>{page.Row("Film", kFile)});

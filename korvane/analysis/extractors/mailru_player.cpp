@@ -4,10 +4,12 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+namespace {
 
 void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text) {
   const std::string_view address = TextBeforeOr(TextAfterOr(text, "file: \"", {}), "\"", {});
@@ -18,13 +20,15 @@ void ExtractMailRuPlayer(PageAnalysis& page, std::string_view text) {
   page.RefreshList();
 }
 
+}  // namespace
+
 constexpr MarkerRow MailRuPlayerRow{
     .name = "Mail.Ru player settings",
     .recognises = [](const PageAnalysis&, std::string_view text) { return Contains(text, "file: \""); },
     .extract = ExtractMailRuPlayer,
     .addsToListed = true};
 constexpr const MarkerRow* kRows[] = {&MailRuPlayerRow};
-constexpr Service MailService{
+extern constexpr Service MailService{
     .name = "Mail.Ru", .label = "mail", .timer = {.name = "MailTmr", .intervalMs = 2000}, .rows = kRows};
 
 }  // namespace korvane

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service MailService;
 
 namespace {
 using testing::Fields;
@@ -38,7 +40,7 @@ TEST(MailRuPlayer, PlayerSettingsAddToWhatThePageListed) {
     page.analysis.Add("Listed before", "", "http://content.music.mail.test/0/first.mp3");
     std::vector<Fields> expected{page.Row("Listed before", "http://content.music.mail.test/0/first.mp3")};
     expected.insert(expected.end(), c.added.begin(), c.added.end());
-    ExtractMailRuPlayer(page.analysis, c.body);
+    MailService.rows[0]->extract(page.analysis, c.body);
     EXPECT_EQ(page.Rows(), expected);
   }
 }

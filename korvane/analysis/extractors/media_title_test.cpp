@@ -1,7 +1,5 @@
 #include "korvane/analysis/extractors/media_title.h"
 
-#include "korvane/analysis/extractors.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,31 +51,6 @@ TEST(MediaTitle, ByTheServiceOfTheCurrentPage) {
     EXPECT_EQ(MediaTitle(p.analysis, c.address), c.expected) << c.name;
   }
   std::filesystem::remove_all(folder);
-}
-
-TEST(VkVideoTitle, LastCallOfTheVideoNamesIt) {
-  struct Case {
-    const char* name;
-    std::string markup, expected;
-  };
-  const std::vector<Case> cases = {
-      // Page keeps the text after the next-to-last call: its first link is the one that holds
-      // the last call.
-      {"last of several calls",
-       "<DIV id=video_background1_2 class=x></DIV>"
-       "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><IMG src=\"t.jpg\"></A>"
-       "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><B>Real</B> title</A>",
-       "Real title"},
-      {"one call: the page's first link",
-       "<A href=\"/v\">Small</A><A onclick=\"return videoview.addSmall('3_4')\">+</A>", "Small"},
-      {"no id", "<DIV onclick=\"return showVideo('1_2')\"><A>X</A></DIV>", "Page"},
-      {"no call marker", "<DIV id=video_background1_2 class=x></DIV><A>X</A>", "Page"},
-      {"empty link",
-       "<DIV id=video_background1_2 class=x></DIV><DIV onclick=\"return showVideo('1_2')\"><A "
-       "href=\"/x\"></A></DIV>",
-       "Page"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(VkVideoTitle(c.markup, "Page"), c.expected) << c.name;
 }
 
 }  // namespace

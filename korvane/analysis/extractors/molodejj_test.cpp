@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service MolodejjService;
 
 namespace {
 
@@ -22,7 +24,7 @@ TEST(Molodejj, RequestsVideoInfoForANumericId) {
   const std::vector<Case> cases = {
       {"numeric vid",
        "<OBJECT id=player data=\"/p.swf?vid=4567&amp;auto=1\" type=application/x-shockwave-flash>",
-       {{&MolodejjVideoInfo, "http://www.molodejj.tv/videoinfo.php?vid=4567"}}},
+       {{MolodejjService.documents[0], "http://www.molodejj.tv/videoinfo.php?vid=4567"}}},
       {"vid not digits", "<OBJECT data=\"/p.swf?vid=ab12&amp;x=1\">", {}},
       {"no object", "<EMBED src=\"/p.swf?vid=4567&amp;x\">", {}},
   };
@@ -49,7 +51,7 @@ TEST(Molodejj, VideoInfoGivesTheHdAddress) {
   for (const auto& c : cases) {
     TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
-    ReadMolodejjDocument(p.analysis, c.document);
+    MolodejjService.documents[0]->read(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
   }
 }

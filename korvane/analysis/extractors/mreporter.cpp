@@ -1,18 +1,24 @@
 // Mreporter: the player names a document with the video's address.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kMreporterWebHost = "www.mreporter.ru";
+
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument MreporterVideo;
 
 void RequestMreporter(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
   const std::string_view path = Between(markup, "'video', \"", "\"");
   if (path.empty()) return;
-  RequestSecondaryDocument(page, MreporterVideo, Concat({"http://", MreporterWebHost, path}));
+  RequestSecondaryDocument(page, MreporterVideo, Concat({"http://", kMreporterWebHost, path}));
 }
 
 void ReadMreporterDocument(PageAnalysis& page, std::string_view text) {
@@ -25,7 +31,10 @@ constexpr SecondaryDocument MreporterVideo{
     .name = "Mreporter video document", .reportedTag = 6, .read = ReadMreporterDocument};
 
 constexpr const SecondaryDocument* kDocuments[] = {&MreporterVideo};
-constexpr Service MreporterService{
+
+}  // namespace
+
+extern constexpr Service MreporterService{
     .name = "Mreporter", .label = "mreporter", .walk = RequestMreporter, .documents = kDocuments};
 
 }  // namespace korvane

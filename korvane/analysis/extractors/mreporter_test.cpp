@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service MreporterService;
 
 namespace {
 
@@ -19,8 +21,9 @@ TEST(Mreporter, RequestAndDocument) {
   p.texts.body = "<SCRIPT>so.addVariable('video', \"/flash/xml/77.xml\");</SCRIPT>";
   p.analysis.DocumentComplete(true);
   ASSERT_EQ(p.secondary.requests,
-            (std::vector<RecordedRequest>{{&MreporterVideo, "http://www.mreporter.ru/flash/xml/77.xml"}}));
-  p.analysis.SecondaryDocumentComplete(MreporterVideo,
+            (std::vector<RecordedRequest>{
+                {MreporterService.documents[0], "http://www.mreporter.ru/flash/xml/77.xml"}}));
+  p.analysis.SecondaryDocumentComplete(*MreporterService.documents[0],
                                        "<video videoURL=\"http://media.mreporter.ru/77.flv\" />");
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Репортаж", "", "http://media.mreporter.ru/77.flv"}}));
 

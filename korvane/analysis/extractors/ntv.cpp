@@ -1,9 +1,11 @@
 // NTV: one video, its address in the player's settings inside the page.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+namespace {
 
 void ExtractNtv(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -13,6 +15,8 @@ void ExtractNtv(PageAnalysis& page) {
   page.MarkAndRefresh();
 }
 
-constexpr Service NtvService{.name = "NTV", .label = "ntv", .walk = ExtractNtv};
+}  // namespace
+
+extern constexpr Service NtvService{.name = "NTV", .label = "ntv", .walk = ExtractNtv};
 
 }  // namespace korvane

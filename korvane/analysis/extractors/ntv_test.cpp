@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service NtvService;
 
 namespace {
 
@@ -26,7 +28,7 @@ TEST(Ntv, PlayerFileGivesOneEntry) {
     TestPage p("http://www.ntv.ru/novosti/1/");
     p.texts.title = "Сегодня";
     p.texts.body = c.body;
-    ExtractNtv(p.analysis);
+    NtvService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
   }
 }

@@ -1,9 +1,11 @@
 // Ochevidets: one video, its address in the player's settings inside the page.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+namespace {
 
 void ExtractOchevidets(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -13,6 +15,9 @@ void ExtractOchevidets(PageAnalysis& page) {
   page.MarkAndRefresh();
 }
 
-constexpr Service OchevidetsService{.name = "Ochevidets", .label = "ochevidets", .walk = ExtractOchevidets};
+}  // namespace
+
+extern constexpr Service OchevidetsService{
+    .name = "Ochevidets", .label = "ochevidets", .walk = ExtractOchevidets};
 
 }  // namespace korvane

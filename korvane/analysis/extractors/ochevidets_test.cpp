@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service OchevidetsService;
 
 namespace {
 
@@ -27,7 +29,7 @@ TEST(Ochevidets, PlayerSettingsGiveOneEntry) {
     TestPage p("http://www.ochevidets.ru/video/77");
     p.texts.title = "Пожар на Тверской";
     p.texts.body = c.body;
-    ExtractOchevidets(p.analysis);
+    OchevidetsService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     EXPECT_EQ(p.links.State(), c.entries.empty() ? LinkListState::Untouched : LinkListState::Filled)
         << c.name;

@@ -1,12 +1,18 @@
 // Rambler: the player's settings name a flash configuration with the media address.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kRamblerVisionHost = "vision.rambler.ru";
+
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument RamblerFlashConfig;
 
 void RequestRambler(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -15,7 +21,7 @@ void RequestRambler(PageAnalysis& page) {
   const std::string_view width = Between(markup, "\"width\":", ",");
   if (id.empty()) return;
   RequestSecondaryDocument(page, RamblerFlashConfig,
-                           Concat({"http://", RamblerVisionHost, "/users/", id,
+                           Concat({"http://", kRamblerVisionHost, "/users/", id,
                                    "/flash_config.xml?h=", height, "&w=", width, "&where=video"}));
 }
 
@@ -29,7 +35,10 @@ constexpr SecondaryDocument RamblerFlashConfig{
     .name = "Rambler flash configuration", .reportedTag = 5, .read = ReadRamblerDocument};
 
 constexpr const SecondaryDocument* kDocuments[] = {&RamblerFlashConfig};
-constexpr Service RamblerService{
+
+}  // namespace
+
+extern constexpr Service RamblerService{
     .name = "Rambler", .label = "rambler", .walk = RequestRambler, .documents = kDocuments};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service RamblerService;
 
 namespace {
 
@@ -22,7 +24,7 @@ TEST(Rambler, RequestsTheFlashConfiguration) {
   const std::vector<Case> cases = {
       {"id and size",
        R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","id":"vasya/1/55","height":360,"width":640,"x":1});</SCRIPT>)",
-       {{&RamblerFlashConfig,
+       {{RamblerService.documents[0],
          "http://vision.rambler.ru/users/vasya/1/55/flash_config.xml?h=360&w=640&where=video"}}},
       {"no id",
        R"(<SCRIPT>Player.init({"url":"http://vision.rambler.ru/i/e.swf","height":360,"width":640});</SCRIPT>)",
@@ -39,14 +41,15 @@ TEST(Rambler, RequestsTheFlashConfiguration) {
 TEST(Rambler, ConfigurationGivesOneEntry) {
   TestPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
-  ReadRamblerDocument(p.analysis,
-                      "<config><title>Кот</title><media url=\"http://v.rambler.ru/55.flv\" /></config>");
+  RamblerService.documents[0]->read(
+      p.analysis, "<config><title>Кот</title><media url=\"http://v.rambler.ru/55.flv\" /></config>");
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Кот", "", "http://v.rambler.ru/55.flv"}}));
 
   // A document that arrives after the user moved on adds nothing.
   TestPage q(kPage);
   q.analysis.XmlRequestPage = "http://vision.rambler.ru/users/vasya/1/54/";
-  ReadRamblerDocument(q.analysis, "<title>Кот</title><media url=\"http://v.rambler.ru/55.flv\" />");
+  RamblerService.documents[0]->read(q.analysis,
+                                    "<title>Кот</title><media url=\"http://v.rambler.ru/55.flv\" />");
   EXPECT_TRUE(q.Entries().empty());
 }
 

@@ -1,12 +1,15 @@
 // Realmusic: one entry per song link of the list.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kRealmusicFilesHost = "files.realmusic.ru";
+
 using namespace cut;
+
+namespace {
 
 void ExtractRealmusic(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -15,7 +18,7 @@ void ExtractRealmusic(PageAnalysis& page) {
   constexpr std::string_view songLink = "<span>- <a href=\"/songs/";
   while (scan.Contains(rest, "<span>- <a href=\"")) {
     const std::string_view id = Between(scan, rest, songLink, "/\"");
-    const std::string address = Concat({"http://", RealmusicFilesHost, "/files/", id, "/", id, ".mp3"});
+    const std::string address = Concat({"http://", kRealmusicFilesHost, "/files/", id, "/", id, ".mp3"});
     // The song link with its id is a marker of its own for each row: a plain search, which
     // ends at that row's link.
     rest = TextAfterOr(rest, Concat({songLink, id}), {});
@@ -25,6 +28,9 @@ void ExtractRealmusic(PageAnalysis& page) {
   page.MarkAndRefresh();
 }
 
-constexpr Service RealmusicService{.name = "Realmusic", .label = "realmusic", .walk = ExtractRealmusic};
+}  // namespace
+
+extern constexpr Service RealmusicService{
+    .name = "Realmusic", .label = "realmusic", .walk = ExtractRealmusic};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service RealmusicService;
 
 namespace {
 
@@ -31,7 +33,7 @@ TEST(Realmusic, OneEntryPerSongLink) {
   for (const auto& c : cases) {
     TestPage p("http://realmusic.ru/band/5/");
     p.texts.source = c.source;
-    ExtractRealmusic(p.analysis);
+    RealmusicService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
   }
 }

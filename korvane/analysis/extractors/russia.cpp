@@ -1,21 +1,27 @@
 // Russia: the page names a data document listing the video's formats.
 #include <cctype>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kRussiaWebHost = "www.russia.ru";
+
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument RussiaVideoData;
 
 void RequestRussia(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
   const std::string_view name = Between(source, "name: '", "'");
   if (name.empty()) return;
   // Without a scheme, as the service's own player asks for it.
-  RequestSecondaryDocument(page, RussiaVideoData, Concat({RussiaWebHost, "/video/", name, "/data.xml"}));
+  RequestSecondaryDocument(page, RussiaVideoData, Concat({kRussiaWebHost, "/video/", name, "/data.xml"}));
 }
 
 void ReadRussiaDocument(PageAnalysis& page, std::string_view text) {
@@ -42,7 +48,10 @@ constexpr SecondaryDocument RussiaVideoData{
     .name = "Russia video data", .reportedTag = 4, .read = ReadRussiaDocument};
 
 constexpr const SecondaryDocument* kDocuments[] = {&RussiaVideoData};
-constexpr Service RussiaService{
+
+}  // namespace
+
+extern constexpr Service RussiaService{
     .name = "Russia", .label = "russia", .walk = RequestRussia, .documents = kDocuments};
 
 }  // namespace korvane

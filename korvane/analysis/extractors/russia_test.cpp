@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service RussiaService;
 
 namespace {
 
@@ -18,7 +20,8 @@ TEST(Russia, RequestsTheDataDocumentWithoutScheme) {
   p.texts.source = "<script>var video = { name: 'diskussia_1', w: 640 };</script>";
   p.analysis.DocumentComplete(true);
   EXPECT_EQ(p.secondary.requests,
-            (std::vector<RecordedRequest>{{&RussiaVideoData, "www.russia.ru/video/diskussia_1/data.xml"}}));
+            (std::vector<RecordedRequest>{
+                {RussiaService.documents[0], "www.russia.ru/video/diskussia_1/data.xml"}}));
 
   TestPage q(kPage);
   q.texts.source = "<script>var video = { id: 1 };</script>";
@@ -37,7 +40,7 @@ TEST(Russia, OneEntryPerVideoFormat) {
       "</formats></data>";
   TestPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
-  ReadRussiaDocument(p.analysis, document);
+  RussiaService.documents[0]->read(p.analysis, document);
   EXPECT_EQ(p.Entries(), (std::vector<Entry>{{"Дискуссия [HQ]", "", "http://media.russia.ru/d1_hq.mp4"},
                                              {"Дискуссия [LQ]", "", "http://media.russia.ru/d1_lq.flv"}}));
   EXPECT_EQ(p.links.State(), LinkListState::Filled);
@@ -46,8 +49,8 @@ TEST(Russia, OneEntryPerVideoFormat) {
 TEST(Russia, FormatWithoutClosingTagEndsTheList) {
   TestPage p(kPage);
   p.analysis.XmlRequestPage = kPage;
-  ReadRussiaDocument(p.analysis,
-                     "<formats><format type=\"video\" name=\"x\">http://a.example/v.mp4</formats>");
+  RussiaService.documents[0]->read(
+      p.analysis, "<formats><format type=\"video\" name=\"x\">http://a.example/v.mp4</formats>");
   EXPECT_TRUE(p.Entries().empty());
 }
 

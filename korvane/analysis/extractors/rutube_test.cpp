@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service RutubeService;
 
 namespace {
 
@@ -23,7 +25,7 @@ TEST(Rutube, RequestNeedsMovieAndNumericTrack) {
   const std::vector<Case> cases = {
       {"movie and track",
        player + "<SPAN id=track_id>3131</SPAN>",
-       {{&RutubePlaylist,
+       {{RutubeService.documents[0],
          "bl.rutube.ru/"
          "abc123.xml?max-age=0&referer=http%3A%2F%2Frutube.ru%2Ftracks%2F3131.html%3Fv%3Dabc123&schema="
          "rtmp"}}},
@@ -33,7 +35,7 @@ TEST(Rutube, RequestNeedsMovieAndNumericTrack) {
   for (const auto& c : cases) {
     TestPage p(kPage);
     p.texts.body = c.body;
-    RequestRutube(p.analysis);
+    RutubeService.walk(p.analysis);
     EXPECT_EQ(p.secondary.requests, c.requests) << c.name;
   }
 }
@@ -55,7 +57,7 @@ TEST(Rutube, PlaylistGivesTheStreamAddress) {
     TestPage p(kPage);
     p.texts.title = "Видео";
     p.analysis.XmlRequestPage = kPage;
-    ReadRutubeDocument(p.analysis, c.document);
+    RutubeService.documents[0]->read(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
   }
 }

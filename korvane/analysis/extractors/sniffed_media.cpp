@@ -1,11 +1,13 @@
 // MVTmr: one report of the traffic watcher becomes an entry at the top of the list.
+#include "korvane/analysis/extractors/sniffed_media.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/media_title.h"
+#include "korvane/analysis/left_page_entries.h"
 #include "korvane/analysis/page_analysis.h"
 #include "korvane/links/link_store.h"
 
@@ -35,12 +37,7 @@ void HandleSniffedMedia(PageAnalysis& page) {
   LinkList& list = page.Links();
   LinkStore& store = list.PageLinks;
 
-  // Entries of a page the user has left go, except Vimeo's: its player keeps fetching from the
-  // page the entries were found on.
-  if (store.RecordCount() > 0) {
-    const std::string& first = store.Field(0, LinkField::PageAddress);
-    if (first != page.CurrentPageAddress && !SiteMatches("vimeo", first)) store.Clear();
-  }
+  DropEntriesOfLeftPage(page.Services(), store, page.CurrentPageAddress);
   list.MarkChanged();
 
   const SniffedMedia report = page.Sniffed;

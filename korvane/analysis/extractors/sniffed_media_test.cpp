@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
 
 namespace korvane {

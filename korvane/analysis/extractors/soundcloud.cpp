@@ -1,12 +1,15 @@
 // SoundCloud: one stream per track the page's script buffers.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kSoundCloudMediaHost = "media.soundcloud.com";
+
 using namespace cut;
+
+namespace {
 
 void ExtractSoundCloud(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -19,12 +22,15 @@ void ExtractSoundCloud(PageAnalysis& page) {
     const std::string title = UnescapeU00(ReplaceAll(Between(scan, rest, "\"title\":\"", "\""), "_", " "));
     // A track without its stream keys ends the list; the tracks before it are shown.
     if (uid.empty() || token.empty()) break;
-    page.Add(title, {}, Concat({"http://", SoundCloudMediaHost, "/stream/", uid, "?stream_token=", token}),
+    page.Add(title, {}, Concat({"http://", kSoundCloudMediaHost, "/stream/", uid, "?stream_token=", token}),
              {}, {}, "-", "mp3");
   }
   page.RefreshList();
 }
 
-constexpr Service SoundCloudService{.name = "SoundCloud", .label = "soundcloud", .walk = ExtractSoundCloud};
+}  // namespace
+
+extern constexpr Service SoundCloudService{
+    .name = "SoundCloud", .label = "soundcloud", .walk = ExtractSoundCloud};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service SoundCloudService;
 
 namespace {
 
@@ -37,7 +39,7 @@ TEST(SoundCloud, OneStreamPerBufferedTrack) {
   for (const auto& c : cases) {
     TestPage p("http://soundcloud.com/band");
     p.texts.source = c.source;
-    ExtractSoundCloud(p.analysis);
+    SoundCloudService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name << ": shown at once";

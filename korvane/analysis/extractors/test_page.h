@@ -6,6 +6,7 @@
 
 #include <array>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "korvane/analysis/page_session.h"
 
 namespace korvane::testing {
+
+// The service's row with that name; a test that names a row its service lacks fails.
+inline const MarkerRow& NamedRow(const Service& service, std::string_view name) {
+  if (const MarkerRow* row = RowNamed(service, name)) return *row;
+  throw std::invalid_argument(std::string(service.name) + " has no row " + std::string(name));
+}
 
 struct RecordedRequest {
   const SecondaryDocument* document;

@@ -1,12 +1,17 @@
 // Tvigle: the page names a task document with the video's files in up to three qualities.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
 
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument TvigleVideoTask;
 
 void RequestTvigle(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -33,7 +38,10 @@ constexpr SecondaryDocument TvigleVideoTask{
     .name = "Tvigle video task", .reportedTag = 8, .read = ReadTvigleDocument};
 
 constexpr const SecondaryDocument* kDocuments[] = {&TvigleVideoTask};
-constexpr Service TvigleService{
+
+}  // namespace
+
+extern constexpr Service TvigleService{
     .name = "Tvigle", .label = "tvigle", .walk = RequestTvigle, .documents = kDocuments};
 
 }  // namespace korvane

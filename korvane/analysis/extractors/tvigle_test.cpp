@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service TvigleService;
 
 namespace {
 
@@ -22,7 +24,7 @@ TEST(Tvigle, RequestNeedsChannelAndObject) {
   const std::vector<Case> cases = {
       {"both",
        "<SCRIPT>var cnl_id = '5'; var obj_id = '77';</SCRIPT>",
-       {{&TvigleVideoTask, "http://www.tvigle.ru/xml/single.php?obj=77&cnl=5"}}},
+       {{TvigleService.documents[0], "http://www.tvigle.ru/xml/single.php?obj=77&cnl=5"}}},
       {"object missing", "<SCRIPT>var cnl_id = '5';</SCRIPT>", {}},
   };
   for (const auto& c : cases) {
@@ -54,7 +56,7 @@ TEST(Tvigle, TaskDocumentGivesUpToThreeFiles) {
   for (const auto& c : cases) {
     TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
-    ReadTvigleDocument(p.analysis, c.document);
+    TvigleService.documents[0]->read(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
   }
 }

@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
+
+namespace {
 
 void ExtractTwitvid(PageAnalysis& page, std::string_view text) {
   const std::string address = UrlDecode(TextBeforeOr(TextAfterOr(text, "value=\"file=", {}), "&amp;", {}));
@@ -18,6 +20,8 @@ void ExtractTwitvid(PageAnalysis& page, std::string_view text) {
   page.Seed(address);
 }
 
+}  // namespace
+
 constexpr MarkerRow TwitvidRow{
     .name = "Twitvid page",
     .recognises = [](const PageAnalysis& page,
@@ -25,7 +29,7 @@ constexpr MarkerRow TwitvidRow{
     .extract = ExtractTwitvid};
 constexpr const MarkerRow* kRows[] = {&TwitvidRow};
 // A completed page goes through the page analysis at once, where TwitvidRow takes it.
-constexpr Service TwitvidService{
+extern constexpr Service TwitvidService{
     .name = "Twitvid", .label = "twitvid", .onComplete = OnComplete::Analyse, .rows = kRows};
 
 }  // namespace korvane

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service TwitvidService;
 
 namespace {
 using testing::Fields;
@@ -38,7 +40,7 @@ TEST(Twitvid, EncodedFileOfThePlayer) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
     page.cache.Clear();
-    ExtractTwitvid(page.analysis, c.body);
+    TwitvidService.rows[0]->extract(page.analysis, c.body);
     EXPECT_EQ(page.Rows(), c.entries);
     EXPECT_EQ(page.CacheLines().size(), c.entries.size());
   }

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service VestiService;
 
 namespace {
 using testing::Fields;
@@ -18,9 +19,7 @@ std::string Player(const std::string& src) {
          "download.macromedia.com/\", \"src\", \"" +
          src + "\", \"width\", \"640\");</SCRIPT></DIV>";
 }
-std::string Clip(const std::string& id) {
-  return "http://" + std::string(VestiPictureHost) + "/v/" + id + ".flv";
-}
+std::string Clip(const std::string& id) { return "http://pics.vesti.ru/v/" + id + ".flv"; }
 
 TEST(Vesti, ClipIdOfThePlayerCall) {
   TestPage page;
@@ -40,7 +39,7 @@ TEST(Vesti, ClipIdOfThePlayerCall) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
-    ExtractVesti(page.analysis, c.body);
+    VestiService.rows[0]->extract(page.analysis, c.body);
     EXPECT_EQ(page.Rows(), c.entries);
   }
 }

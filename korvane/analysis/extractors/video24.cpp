@@ -1,12 +1,18 @@
 // 24video: the page names the clip's XML description with its normal and HQ addresses.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/secondary_document.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kVideo24WebHost = "www.24video.net";
+
 using namespace cut;
+
+namespace {
+
+// Requested by the walk below, read by its reader further on.
+extern const SecondaryDocument Video24Clip;
 
 void RequestVideo24(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -14,10 +20,10 @@ void RequestVideo24(PageAnalysis& page) {
   const std::string_view feature =
       Between(TextAfterOr(markup, "class=clip-short-info>", {}), "feature=", "\"");
   if (movie.empty() || feature.empty()) return;
-  const std::string viewPage = UrlEncode(Concat({"http://", Video24WebHost, "/video/view/"}));
+  const std::string viewPage = UrlEncode(Concat({"http://", kVideo24WebHost, "/video/view/"}));
   RequestSecondaryDocument(page, Video24Clip,
-                           Concat({"http://", Video24WebHost, "/video/xml/", movie, "?href=", viewPage, movie,
-                                   "%3Ffeature%3D", feature, "&mode=play"}));
+                           Concat({"http://", kVideo24WebHost, "/video/xml/", movie, "?href=", viewPage,
+                                   movie, "%3Ffeature%3D", feature, "&mode=play"}));
 }
 
 void ReadVideo24Document(PageAnalysis& page, std::string_view text) {
@@ -38,7 +44,10 @@ constexpr SecondaryDocument Video24Clip{
     .name = "24video clip description", .reportedTag = 7, .read = ReadVideo24Document};
 
 constexpr const SecondaryDocument* kDocuments[] = {&Video24Clip};
-constexpr Service Video24Service{
+
+}  // namespace
+
+extern constexpr Service Video24Service{
     .name = "24video", .label = "24video", .walk = RequestVideo24, .documents = kDocuments};
 
 }  // namespace korvane

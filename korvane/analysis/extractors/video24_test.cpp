@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service Video24Service;
 
 namespace {
 
@@ -24,7 +26,7 @@ TEST(Video24, RequestCarriesTheEncodedViewPage) {
       {"movie and feature",
        "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info><A "
        "href=\"/video/view/31337?feature=top\">x</A></DIV>",
-       {{&Video24Clip,
+       {{Video24Service.documents[0],
          "http://www.24video.net/video/xml/31337?href=http%3A%2F%2Fwww%2E24video%2Enet%2Fvideo%2Fview%2F"
          "31337%3Ffeature%3Dtop&mode=play"}}},
       {"no feature", "<SPAN id=movie_rating movieId=\"31337\">5</SPAN><DIV class=clip-short-info></DIV>", {}},
@@ -56,7 +58,7 @@ TEST(Video24, DocumentGivesNormalAndHighQuality) {
   for (const auto& c : cases) {
     TestPage p(kPage);
     p.analysis.XmlRequestPage = kPage;
-    ReadVideo24Document(p.analysis, c.document);
+    Video24Service.documents[0]->read(p.analysis, c.document);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     EXPECT_EQ(p.Seeds().size(), c.entries.size()) << c.name;
   }

@@ -6,13 +6,16 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
+
+constexpr std::string_view kVimeoPlayerHost = "player.vimeo.com";
+
+namespace {
 
 void ExtractVimeo(PageAnalysis& page, std::string_view text) {
   constexpr std::string_view kPlayer = "document.getElementById('player_";
@@ -33,7 +36,7 @@ void ExtractVimeo(PageAnalysis& page, std::string_view text) {
         scan.BeforeOr(scan.AfterOr(scan.AfterOr(text, "\"files\":{\"", {}), ":[", {}), "]", {});
     for (const Quality& quality : kQualities) {
       if (files.find(quality.name) == std::string_view::npos) continue;
-      const std::string address = "http://" + std::string(VimeoPlayerHost) +
+      const std::string address = "http://" + std::string(kVimeoPlayerHost) +
                                   "/play_redirect?clip_id=" + std::string(clip) +
                                   "&sig=" + std::string(signature) + "&time=" + std::string(stamp) +
                                   "&quality=" + std::string(quality.name) + "&codecs=H264,VP8,VP6";
@@ -44,13 +47,18 @@ void ExtractVimeo(PageAnalysis& page, std::string_view text) {
   }
 }
 
+}  // namespace
+
 constexpr MarkerRow VimeoRow{
     .name = "Vimeo player",
     .recognises = [](const PageAnalysis&,
                      std::string_view text) { return Contains(text, "document.getElementById('player_"); },
     .extract = ExtractVimeo};
 constexpr const MarkerRow* kRows[] = {&VimeoRow};
-constexpr Service VimeoService{
-    .name = "Vimeo", .label = "vimeo", .timer = {.name = "VimeoTmr", .intervalMs = 1000}, .rows = kRows};
+extern constexpr Service VimeoService{.name = "Vimeo",
+                                      .label = "vimeo",
+                                      .timer = {.name = "VimeoTmr", .intervalMs = 1000},
+                                      .rows = kRows,
+                                      .keepsEntriesOfLeftPage = true};
 
 }  // namespace korvane

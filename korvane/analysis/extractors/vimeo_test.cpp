@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service VimeoService;
 
 namespace {
 using testing::Fields;
@@ -21,7 +22,7 @@ std::string Player(const std::string& clip, const std::string& files) {
          files + "]}},\"video\":{\"title\":\"My clip\"}};</SCRIPT>";
 }
 std::string Redirect(const std::string& clip, const std::string& quality) {
-  return "http://" + std::string(VimeoPlayerHost) + "/play_redirect?clip_id=" + clip +
+  return "http://player.vimeo.com/play_redirect?clip_id=" + clip +
          "&sig=5ab3c&time=1290000000&quality=" + quality + "&codecs=H264,VP8,VP6";
 }
 
@@ -50,7 +51,7 @@ TEST(Vimeo, OneEntryPerOfferedQuality) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
-    ExtractVimeo(page.analysis, c.body);
+    VimeoService.rows[0]->extract(page.analysis, c.body);
     EXPECT_EQ(page.Rows(), c.entries);
   }
 }

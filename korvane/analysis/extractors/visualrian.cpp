@@ -1,11 +1,13 @@
 // VisualRian: the video's playlist address, turned into its file address.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
 using namespace cut;
+
+namespace {
 
 void ExtractVisualRian(PageAnalysis& page) {
   const std::string source = page.Page().DocumentSource();
@@ -19,6 +21,9 @@ void ExtractVisualRian(PageAnalysis& page) {
   page.MarkAndRefresh();
 }
 
-constexpr Service VisualRianService{.name = "VisualRian", .label = "visualrian", .walk = ExtractVisualRian};
+}  // namespace
+
+extern constexpr Service VisualRianService{
+    .name = "VisualRian", .label = "visualrian", .walk = ExtractVisualRian};
 
 }  // namespace korvane

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 #include "korvane/analysis/service_hosts.h"
 
 namespace korvane {
@@ -72,8 +72,6 @@ void AddOperateRow(PageAnalysis& page, std::string_view text) {
   page.Add(Trimmed(performer), Trimmed(song), address, duration, {}, "-", {});
 }
 
-}  // namespace
-
 // Each row is read from its own markup only: a row that lacks an element falls back within
 // itself instead of borrowing the next row's (and swallowing that row), and the page is
 // scanned once however many rows it has.
@@ -88,8 +86,6 @@ void ExtractVkOperateAudio(PageAnalysis& page, std::string_view text) {
 }
 
 // ---- audio, playAudioNew rows ----
-
-namespace {
 
 constexpr std::string_view kPlayAudioNewRowMarker = "onclick=\"playAudioNew";
 
@@ -106,8 +102,6 @@ bool AddPlayAudioNewRow(PageAnalysis& page, std::string_view text) {
   return true;
 }
 
-}  // namespace
-
 // Each row is read from its own markup only, so a row without a file field never takes the
 // next row's, and the page is scanned once however many rows it has.
 void ExtractVkPlayAudioNew(PageAnalysis& page, std::string_view text) {
@@ -121,8 +115,6 @@ void ExtractVkPlayAudioNew(PageAnalysis& page, std::string_view text) {
 }
 
 // ---- video player ----
-
-namespace {
 
 constexpr std::string_view kCrumbSeparator = "</A> \u00bb ";
 constexpr std::array<std::string_view, 5> kLevelLabels = {"240", "360", "480", "720", "1080"};
@@ -149,8 +141,6 @@ std::optional<std::uint8_t> LowByteOf(std::string_view text) {
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value));
 }
-
-}  // namespace
 
 void ExtractVkVideo(PageAnalysis& page, std::string_view text) {
   std::string title(TextBefore(TextAfter(TextAfter(text, kCrumbSeparator), kCrumbSeparator), "<"));
@@ -223,8 +213,6 @@ std::string VkVideoTitle(std::string_view page, std::string_view pageTitle) {
   return name.empty() ? std::string(pageTitle) : name;
 }
 
-namespace {
-
 std::string VkontakteMediaTitle(PageAnalysis& page, std::string_view address, const std::string& pageTitle) {
   if (address.ends_with(".mp3")) return pageTitle;
   return VkVideoTitle(page.Page().BodyMarkup(), pageTitle);
@@ -251,11 +239,12 @@ constexpr MarkerRow VkVideoRow{
     .extract = ExtractVkVideo};
 constexpr const MarkerRow* kRows[] = {&VkOperateAudioRow, &VkPlayAudioNewRow, &VkVideoRow};
 // Its pages are analysed only by the timer: a completed page runs no walk.
-constexpr Service VkontakteService{
+extern constexpr Service VkontakteService{
     .name = "VKontakte",
     .label = "vkontakte",
     .timer = {.name = "PssTmr", .intervalMs = 2000, .scroll = PaneScroll::Keep},
     .rows = kRows,
-    .title = VkontakteMediaTitle};
+    .title = VkontakteMediaTitle,
+    .hidesOutdatedBrowserNotice = true};
 
 }  // namespace korvane

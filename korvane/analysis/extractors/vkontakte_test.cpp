@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service VkontakteService;
+
 namespace operate_audio {
 namespace {
 
@@ -74,7 +77,8 @@ TEST(VkOperateAudio, RowsBecomeEntries) {
     SCOPED_TRACE(c.name);
     Page page;
     page.analysis.CurrentPageAddress = kPage;
-    ExtractVkOperateAudio(page.analysis, c.markup);
+    testing::NamedRow(VkontakteService, "VKontakte audio list, operate rows")
+        .extract(page.analysis, c.markup);
     auto records = page.Records();
     ASSERT_EQ(records.size(), c.entries.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -162,7 +166,8 @@ TEST(VkPlayAudioNew, RowsBecomeMp3Entries) {
     SCOPED_TRACE(c.name);
     Page page;
     page.analysis.CurrentPageAddress = kPage;
-    ExtractVkPlayAudioNew(page.analysis, c.markup);
+    testing::NamedRow(VkontakteService, "VKontakte audio list, playAudioNew rows")
+        .extract(page.analysis, c.markup);
     ASSERT_EQ(page.links.PageLinks.RecordCount(), c.entries.size());
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
       MediaLink r = page.links.PageLinks.Record(i);
@@ -253,7 +258,7 @@ TEST(VkVideo, PlayerArgumentsBecomeQualityEntries) {
     SCOPED_TRACE(c.name);
     Page page;
     page.analysis.CurrentPageAddress = kPage;
-    ExtractVkVideo(page.analysis, VideoPage(c.args));
+    testing::NamedRow(VkontakteService, "VKontakte video player").extract(page.analysis, VideoPage(c.args));
     EXPECT_EQ(page.TitlesAndAddresses(), c.entries);
     for (std::size_t i = 0; i < page.links.PageLinks.RecordCount(); ++i) {
       MediaLink r = page.links.PageLinks.Record(i);
@@ -268,7 +273,8 @@ TEST(VkVideo, LevelsAboveTheLastRepeatIts1080Entry) {
   Page page;
   page.links.RemoveIdentical = false;
   page.analysis.CurrentPageAddress = kPage;
-  ExtractVkVideo(page.analysis, VideoPage(Args("media7.example/", "890", "6", "1")));
+  testing::NamedRow(VkontakteService, "VKontakte video player")
+      .extract(page.analysis, VideoPage(Args("media7.example/", "890", "6", "1")));
   auto entries = page.TitlesAndAddresses();
   ASSERT_EQ(entries.size(), 7u);
   const std::pair<std::string, std::string> top{"Морской бой [1080p]",
@@ -285,6 +291,37 @@ TEST(VkVideo, ReachedThroughTheVkontakteTimer) {
   page.analysis.DocumentComplete(true);
   page.clock.RunUntilIdle(page.analysis);
   EXPECT_EQ(page.links.PageLinks.RecordCount(), 2u);
+}
+
+TEST(VkVideo, ReportedVideoIsNamedByTheLastCallOfTheVideo) {
+  struct Case {
+    const char* name;
+    std::string markup, expected;
+  };
+  const std::vector<Case> cases = {
+      // Page keeps the text after the next-to-last call: its first link is the one that holds
+      // the last call.
+      {"last of several calls",
+       "<DIV id=video_background1_2 class=x></DIV>"
+       "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><IMG src=\"t.jpg\"></A>"
+       "<A onclick=\"return showVideo('1_2')\" href=\"/v\"><B>Real</B> title</A>",
+       "Real title"},
+      {"one call: the page's first link",
+       "<A href=\"/v\">Small</A><A onclick=\"return videoview.addSmall('3_4')\">+</A>", "Small"},
+      {"no id", "<DIV onclick=\"return showVideo('1_2')\"><A>X</A></DIV>", "Page"},
+      {"no call marker", "<DIV id=video_background1_2 class=x></DIV><A>X</A>", "Page"},
+      {"empty link",
+       "<DIV id=video_background1_2 class=x></DIV><DIV onclick=\"return showVideo('1_2')\"><A "
+       "href=\"/x\"></A></DIV>",
+       "Page"},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    page.analysis.CurrentPageAddress = "http://vkontakte.ru/video1_2";
+    page.texts.body = c.markup;
+    EXPECT_EQ(VkontakteService.title(page.analysis, "http://cs1.vkontakte.ru/v.flv", "Page"), c.expected)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // VPleer: one entry per track row of the list.
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/cut_text.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
+constexpr std::string_view kVPleerWebHost = "vpleer.ru";
+
 using namespace cut;
+
+namespace {
 
 void ExtractVPleer(PageAnalysis& page) {
   const std::string markup = page.Page().BodyMarkup();
@@ -20,11 +23,13 @@ void ExtractVPleer(PageAnalysis& page) {
     const std::string_view duration = Between(scan, rest, "class=time>", "<");
     // A row without a performer ends the list; the rows before it are shown all the same.
     if (artist.empty()) break;
-    page.Add(artist, song, Concat({"http://", VPleerWebHost, "/", path}), duration);
+    page.Add(artist, song, Concat({"http://", kVPleerWebHost, "/", path}), duration);
   }
   page.RefreshList();
 }
 
-constexpr Service VPleerService{.name = "VPleer", .label = "vpleer", .walk = ExtractVPleer};
+}  // namespace
+
+extern constexpr Service VPleerService{.name = "VPleer", .label = "vpleer", .walk = ExtractVPleer};
 
 }  // namespace korvane

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service VPleerService;
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST(VPleer, OneEntryPerTrackRow) {
   for (const auto& c : cases) {
     TestPage p("http://vpleer.ru/music/ария/");
     p.texts.body = c.body;
-    ExtractVPleer(p.analysis);
+    VPleerService.walk(p.analysis);
     EXPECT_EQ(p.Entries(), c.entries) << c.name;
     if (!c.entries.empty()) {
       EXPECT_EQ(p.links.ProbedSnapshot, p.links.PageLinks.TextDigest()) << c.name << ": shown at once";

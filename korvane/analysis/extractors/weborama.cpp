@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/marker_scan.h"
 #include "korvane/analysis/page_analysis.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+constexpr std::string_view kWeboramaAudioHost = "audio.weborama.ru";
 
 namespace {
 
@@ -61,8 +62,6 @@ std::string FromUtf8(std::string_view text) {
 // "Artist:" -> "Artist - "
 std::string ArtistPrefix(std::string_view head) { return ReplaceAll(Trimmed(head), ":", " - "); }
 
-}  // namespace
-
 void ExtractWeborama(PageAnalysis& page, std::string_view text) {
   std::string_view marker;
   if (text.find("id=\"songList_albumSong_") != std::string_view::npos) {
@@ -78,7 +77,7 @@ void ExtractWeborama(PageAnalysis& page, std::string_view text) {
     std::string duration;
 
     const std::string_view id = scan.Before(scan.After(text, "[\""), "\"");
-    const std::string address = "http://" + std::string(WeboramaAudioHost) + "/audio/" +
+    const std::string address = "http://" + std::string(kWeboramaAudioHost) + "/audio/" +
                                 std::string(id.substr(0, 2)) + "/" + std::string(id);
 
     std::string head(scan.BeforeOr(scan.AfterOr(text, "\"title\">", {}), "<a", {}));
@@ -106,13 +105,15 @@ void ExtractWeborama(PageAnalysis& page, std::string_view text) {
   }
 }
 
+}  // namespace
+
 constexpr MarkerRow WeboramaRow{
     .name = "Weborama song list",
     .recognises = [](const PageAnalysis&, std::string_view text) { return Contains(text, "id=\"songList"); },
     .extract = ExtractWeborama};
 constexpr const MarkerRow* kRows[] = {&WeboramaRow};
 // The song list lives in the page's frames, complete only a moment after the page.
-constexpr Service WeboramaService{
+extern constexpr Service WeboramaService{
     .name = "Weborama",
     .label = "weborama",
     .timer = {.name = "WRamaTmr", .intervalMs = 1000, .reads = PageText::FramesSource},

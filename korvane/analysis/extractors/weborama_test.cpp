@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
-#include "korvane/analysis/service_hosts.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service WeboramaService;
 
 namespace {
 using testing::Fields;
@@ -27,7 +28,7 @@ std::string ListSong(const std::string& id, const std::string& artist, const std
          after + "</div>\r\n";
 }
 std::string Audio(const std::string& id) {
-  return "http://" + std::string(WeboramaAudioHost) + "/audio/" + id.substr(0, 2) + "/" + id;
+  return "http://audio.weborama.ru/audio/" + id.substr(0, 2) + "/" + id;
 }
 
 TEST(Weborama, SongRows) {
@@ -69,7 +70,7 @@ TEST(Weborama, SongRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     page.links.Clear();
-    ExtractWeborama(page.analysis, c.frames);
+    WeboramaService.rows[0]->extract(page.analysis, c.frames);
     EXPECT_EQ(page.Rows(), c.entries);
   }
 }

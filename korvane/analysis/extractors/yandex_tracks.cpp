@@ -1,6 +1,6 @@
 // Yandex.Music track data: stored from the music page, read back for reported tracks.
 #include "korvane/analysis/extractors/yandex_tracks.h"
-#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/service.h"
 
 #include <optional>
 #include <unordered_set>
@@ -144,7 +144,7 @@ constexpr MarkerRow YandexTracksRow{.name = "Yandex.Music track data",
                                         },
                                     .extract = StoreYandexTracks};
 constexpr const MarkerRow* kRows[] = {&YandexTracksRow};
-constexpr Service YandexMusicService{
+extern constexpr Service YandexMusicService{
     .name = "Yandex.Music",
     .label = "music.yandex",
     .timer = {.name = "MusYndxTmr", .intervalMs = 1000},

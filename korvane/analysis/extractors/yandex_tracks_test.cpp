@@ -6,11 +6,13 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
+
+extern const Service YandexMusicService;
 namespace {
 
 using testing::TestPage;
@@ -66,8 +68,9 @@ TEST(YandexTracks, StoredTracksAreReadBackAsTitles) {
   TempFolder dir;
   TestPage p("http://music.yandex.ru/#!/album/77");
   p.analysis.StateFolder = dir.path.string() + "/";
-  p.analysis.ExtractWithRow(YandexTracksRow, "{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," +
-                                                 Track("12", "Кино", "Звезда", "78") + "]}");
+  p.analysis.ExtractWithRow(
+      *YandexMusicService.rows[0],
+      "{tracks:[" + Track("11", "Ария", "Штиль", "77") + "," + Track("12", "Кино", "Звезда", "78") + "]}");
   EXPECT_TRUE(p.Entries().empty()) << "storing adds no entry";
   EXPECT_EQ(p.links.State(), LinkListState::Filled);
   EXPECT_EQ(*ReadWholeFile(dir.Cash()),

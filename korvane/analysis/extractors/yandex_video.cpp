@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
 
-constexpr Service YandexVideoService{
+extern constexpr Service YandexVideoService{
     .name = "Yandex.Video",
     .label = "video.yandex",
     .title = [](PageAnalysis&, std::string_view, const std::string& pageTitle) {

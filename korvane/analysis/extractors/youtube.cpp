@@ -4,10 +4,12 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/page_analysis.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+namespace {
 
 void ExtractYouTube(PageAnalysis& page, std::string_view text) {
   const std::string pageTitle = page.Page().DocumentTitle();
@@ -43,6 +45,8 @@ void ExtractYouTube(PageAnalysis& page, std::string_view text) {
   }
 }
 
+}  // namespace
+
 constexpr MarkerRow YouTubeRow{
     .name = "YouTube page",
     .recognises = [](const PageAnalysis& page,
@@ -50,7 +54,7 @@ constexpr MarkerRow YouTubeRow{
     .extract = ExtractYouTube};
 constexpr const MarkerRow* kRows[] = {&YouTubeRow};
 // The player's format map is in the source as loaded, not in the body markup.
-constexpr Service YouTubeService{
+extern constexpr Service YouTubeService{
     .name = "YouTube",
     .label = "youtube",
     .timer = {.name = "YTTmr", .intervalMs = 2000, .reads = PageText::DocumentSource},

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "korvane/analysis/extractors.h"
 #include "korvane/analysis/extractors/test_page.h"
+#include "korvane/analysis/service.h"
 
 namespace korvane {
+
+extern const Service YouTubeService;
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST(YouTube, FormatMapBecomesNumberedEntries) {
     Page page;
     page.analysis.CurrentPageAddress = kPage;
     page.texts.title = c.title;
-    ExtractYouTube(page.analysis, c.source);
+    YouTubeService.rows[0]->extract(page.analysis, c.source);
     EXPECT_EQ(page.TitlesAndAddresses(), c.entries);
     for (std::size_t i = 0; i < page.links.PageLinks.RecordCount(); ++i) {
       MediaLink r = page.links.PageLinks.Record(i);
