@@ -1,6 +1,5 @@
 #include "cachesearch/signatures.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -12,11 +11,9 @@ namespace cachesearch {
 namespace {
 
 std::size_t SkipCount(std::string_view text) {
-  std::size_t n = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-    throw SignatureError("skip group is not a decimal number: '" + std::string(text) + "'");
-  return n;
+  const auto n = korvane::WholeNumber(text);
+  if (!n) throw SignatureError("skip group is not a decimal number: '" + std::string(text) + "'");
+  return static_cast<std::size_t>(*n);
 }
 
 // A pattern with skip groups: literal runs at even places, counts at odd places.

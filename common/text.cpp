@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace korvane {
@@ -118,6 +119,15 @@ bool IsDigits(std::string_view text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
+}
+
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  // from_chars alone would take a leading '-'.
+  if (!IsDigits(text)) return std::nullopt;
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
 }
 
 bool IsDurationText(std::string_view text) {

@@ -2,6 +2,8 @@
 // Substring primitives every extractor cuts page text with. All searches are byte-wise,
 // case-sensitive and find the first occurrence; "trimmed" strips bytes 0..32 at both ends.
 // Nothing here copies the rest of a text in a loop, so scanning stays linear.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,9 @@ std::string_view TextBeforeOr(std::string_view text, std::string_view marker, st
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
 
 bool IsDigits(std::string_view text);
+// Decimal digits only, as typed options and counts are written: nothing for a sign, a blank,
+// an empty text or a number beyond 64 bits. Leading zeros are fine.
+std::optional<std::int64_t> WholeNumber(std::string_view text);
 bool IsDurationText(std::string_view text);
 std::string StripTags(std::string_view text);
 std::string UrlEncode(std::string_view text);

@@ -114,6 +114,27 @@ TEST(TextClass, DigitsAndDurations) {
   EXPECT_FALSE(IsDurationText("3:45 "));
 }
 
+TEST(TextClass, WholeNumbers) {
+  const struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::int64_t> want;
+  } cases[] = {
+      {"zero", "0", 0},
+      {"leading zeros", "007", 7},
+      {"largest", "9223372036854775807", INT64_MAX},
+      {"overflow", "9223372036854775808", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"minus", "-1", std::nullopt},
+      {"plus", "+1", std::nullopt},
+      {"blank before", " 1", std::nullopt},
+      {"blank after", "1 ", std::nullopt},
+      {"trailing letters", "12k", std::nullopt},
+      {"fraction", "1.5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeNumber(c.text), c.want) << c.name;
+}
+
 TEST(StripTags, Cases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"<b>Song</b> name", "Song name"}, {"a > b", "a > b"}, {"x<y", "x"}, {" <i></i> ", "  "}, {"", ""}};

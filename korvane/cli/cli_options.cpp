@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/paths.h"
+#include "common/text.h"
 
 namespace korvane::cli {
 
@@ -25,7 +26,29 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
+std::optional<std::int64_t> WholeIn(std::string_view text, WholeRange range) {
+  const bool negative = range.min < 0 && text.starts_with('-');
+  auto v = WholeNumber(negative ? text.substr(1) : text);
+  if (!v) return std::nullopt;
+  const std::int64_t n = negative ? -*v : *v;
+  if (n < range.min || n > range.max) return std::nullopt;
+  return n;
+}
+
+bool Acceptable(const OptionRule& rule, std::string_view value) {
+  if (rule.whole && !WholeIn(value, *rule.whole)) return false;
+  return !rule.accepts || rule.accepts(value);
+}
+
 }  // namespace
+
+bool IsResolveEntry(std::string_view entry) {
+  const auto c1 = entry.find(':');
+  if (c1 == 0 || c1 == std::string_view::npos) return false;
+  const auto c2 = entry.find(':', c1 + 1);
+  if (c2 == std::string_view::npos || c2 + 1 >= entry.size()) return false;
+  return WholeIn(entry.substr(c1 + 1, c2 - c1 - 1), {1, 65535}).has_value();
+}
 
 std::optional<Options> Options::Parse(int argc, char** argv, std::span<const OptionRule> rules,
                                       std::string& error) {
@@ -47,7 +70,7 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::span<const Opt
       error = "unknown option --" + std::string(name);
       return std::nullopt;
     }
-    if (out.Has(name)) {
+    if (out.Has(name) && !rule->repeated) {
       error = "option --" + std::string(name) + " given twice";
       return std::nullopt;
     }
@@ -61,11 +84,15 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::span<const Opt
         error = "option --" + std::string(name) + " needs a value";
         return std::nullopt;
       }
+      if (!Acceptable(*rule, value)) {
+        error = "--" + std::string(name) + " needs " + std::string(rule->meaning) + ", not '" + value + "'";
+        return std::nullopt;
+      }
     } else if (inlineValue) {
       error = "option --" + std::string(name) + " takes no value";
       return std::nullopt;
     }
-    out.values_.emplace(std::string(name), std::move(value));
+    out.values_[std::string(name)].push_back(std::move(value));
   }
   for (const auto& s : rules) {
     if (s.required && !out.Has(s.name)) {
@@ -76,15 +103,32 @@ std::optional<Options> Options::Parse(int argc, char** argv, std::span<const Opt
   return out;
 }
 
+bool Options::Has(std::string_view name) const { return values_.find(name) != values_.end(); }
+
 std::optional<std::string> Options::Value(std::string_view name) const {
-  auto it = values_.find(std::string(name));
+  auto it = values_.find(name);
   if (it == values_.end()) return std::nullopt;
-  return it->second;
+  return it->second.back();
 }
 
 std::string Options::ValueOr(std::string_view name, std::string_view fallback) const {
   auto v = Value(name);
   return v ? *v : std::string(fallback);
+}
+
+std::vector<std::string> Options::Values(std::string_view name) const {
+  auto it = values_.find(name);
+  return it == values_.end() ? std::vector<std::string>() : it->second;
+}
+
+std::optional<std::int64_t> Options::Whole(std::string_view name) const {
+  auto v = Value(name);
+  if (!v) return std::nullopt;
+  return WholeIn(*v, WholeRange{std::numeric_limits<std::int64_t>::min()});
+}
+
+std::int64_t Options::WholeOr(std::string_view name, std::int64_t fallback) const {
+  return Whole(name).value_or(fallback);
 }
 
 int UsageError(std::string_view command, std::string_view message) {

@@ -2,9 +2,6 @@
 // clears it and as Korvane's search by size finds and saves it. Sizes are body sizes: what a
 // copy produces.
 #include <algorithm>
-#include <atomic>
-#include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -25,8 +22,11 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "korvane/cli/cli_options.h"
+#include "korvane/cli/command_table.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/links_file.h"
+#include "korvane/cli/stop_signals.h"
 #include "korvane/links/link_list.h"
 #include "korvane/rules/browser_settings.h"
 
@@ -35,132 +35,64 @@ namespace {
 
 using namespace cachesearch;
 
-constexpr const char* kUsage =
-    "usage: korvane-cli cache list (--browser N | --folder DIR) [--kinds LIST]\n"
-    "                              [--size-mode M --size-limit BYTES] [--age-mode M --age-seconds S]\n"
-    "       korvane-cli cache find (--browser N | --folder DIR) SIZE...\n"
-    "       korvane-cli cache list (--browser N | --folder DIR) --stt FILE\n"
-    "       korvane-cli cache save (--browser N | --folder DIR) --size S --to FILE\n"
-    "       korvane-cli cache grab (--browser N | --folder DIR) --links FILE [--focus ROW]\n"
-    "                              (--to FILE | --into DIR) [--state-dir DIR]\n"
-    "       korvane-cli cache copy (--to FILE | --into DIR) PATH...\n"
-    "       korvane-cli cache clear (--browser N | --folder DIR)\n";
+// A cache command's mistakes say what is wrong and show the command's usage.
+int Refuse(std::string_view sub, const std::string& message) {
+  std::fprintf(stderr, "korvane-cli cache %.*s: %s\n%s\n", static_cast<int>(sub.size()), sub.data(),
+               message.c_str(), UsageOf("cache").c_str());
+  return ExitUsage;
+}
 
-// Cleared by Ctrl+C so that a long walk or copy stops at its next check.
-std::atomic<bool> g_running{true};
-extern "C" void StopOnSignal(int) { g_running = false; }
+bool NotEmpty(std::string_view text) { return !text.empty(); }
 
-struct UsageError {
-  std::string message;
+constexpr OptionRule kBrowser = Option("browser").Whole(WholeRange{0, kBrowserKinds - 1}, "0, 1, 2 or 3");
+constexpr OptionRule kFolder = Option("folder");
+constexpr OptionRule kTo = Option("to").Accepting(NotEmpty, "a file name");
+constexpr OptionRule kInto = Option("into");
+constexpr WholeRange kMode{-1, 1};
+
+constexpr OptionRule kListOptions[] = {
+    kBrowser,
+    kFolder,
+    Option("kinds").Accepting(NotEmpty, "a list such as \"mp3;flv;\" or \"*\""),
+    Option("size-mode").Whole(kMode, "1, -1 or 0"),
+    Option("size-limit").Whole(WholeRange{}, "a byte count"),
+    Option("age-mode").Whole(kMode, "1, -1 or 0"),
+    Option("age-seconds").Whole(WholeRange{}, "a whole number of seconds"),
+    Option("stt"),
 };
+constexpr OptionRule kFindOptions[] = {kBrowser, kFolder};
+constexpr OptionRule kSaveOptions[] = {kBrowser, kFolder, Option("size").Whole(WholeRange{}, "a byte count"),
+                                       kTo};
+constexpr OptionRule kGrabOptions[] = {
+    kBrowser, kFolder, Option("links"),    Option("focus").Whole(WholeRange{}, "a row number"),
+    kTo,      kInto,   Option("state-dir")};
+constexpr OptionRule kCopyOptions[] = {kTo, kInto};
+constexpr OptionRule kClearOptions[] = {kBrowser, kFolder};
 
-std::optional<std::int64_t> ParseInt(std::string_view text) {
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
-std::int64_t IntOption(std::string_view name, std::string_view text) {
-  auto v = ParseInt(text);
-  if (!v) throw UsageError{std::string(name) + " needs a whole number, not '" + std::string(text) + "'"};
-  return *v;
-}
-
-int ModeOption(std::string_view name, std::string_view text) {
-  std::int64_t m = IntOption(name, text);
-  if (m < -1 || m > 1) throw UsageError{std::string(name) + " must be 1, -1 or 0"};
-  return static_cast<int>(m);
-}
-
-struct Options {
-  std::string folder;
-  bool haveFolder = false;
-  std::string kinds = "*";
-  std::optional<int> sizeMode, ageMode;
-  std::optional<std::int64_t> sizeLimit, ageSeconds, saveSize, focus;
-  std::string to, into, links, stt, stateDir;
-  bool filterGiven = false;  // any of the filter options of list
-  std::vector<std::string> positional;
-};
-
+// The cache folder a command works on: given by --browser or --folder. Clear takes any path
+// and says itself what is wrong with it.
 enum class FolderNeed { Existing, Any, None };
 
-Options Parse(int argc, char** argv, bool allowPositional, FolderNeed need = FolderNeed::Existing) {
-  Options o;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto value = [&]() -> std::string_view {
-      if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--browser" || a == "--folder") {
-      if (o.haveFolder) throw UsageError{"give one of --browser and --folder, once"};
-      if (need == FolderNeed::None) throw UsageError{"unknown option '" + std::string(a) + "'"};
-      o.haveFolder = true;
-      if (a == "--folder") {
-        o.folder = std::string(value());
-        std::error_code ec;
-        if (need == FolderNeed::Existing && !std::filesystem::is_directory(o.folder, ec))
-          throw UsageError{"no folder '" + o.folder + "'"};
-      } else {
-        std::int64_t kind = IntOption(a, value());
-        if (kind < 0 || kind >= kBrowserKinds) throw UsageError{"--browser must be 0, 1, 2 or 3"};
-        o.folder = CacheFolder(static_cast<int>(kind));
-      }
-    } else if (a == "--kinds") {
-      o.filterGiven = true;
-      o.kinds = std::string(value());
-      if (o.kinds.empty()) throw UsageError{"--kinds needs a list such as \"mp3;flv;\" or \"*\""};
-    } else if (a == "--size-mode") {
-      o.filterGiven = true;
-      o.sizeMode = ModeOption(a, value());
-    } else if (a == "--size-limit") {
-      o.filterGiven = true;
-      o.sizeLimit = IntOption(a, value());
-    } else if (a == "--age-mode") {
-      o.filterGiven = true;
-      o.ageMode = ModeOption(a, value());
-    } else if (a == "--age-seconds") {
-      o.filterGiven = true;
-      o.ageSeconds = IntOption(a, value());
-    } else if (a == "--size") {
-      o.saveSize = IntOption(a, value());
-      if (*o.saveSize < 0) throw UsageError{"--size must not be negative"};
-    } else if (a == "--to") {
-      o.to = std::string(value());
-      if (o.to.empty()) throw UsageError{"--to needs a file name"};
-    } else if (a == "--into") {
-      o.into = std::string(value());
-      std::error_code ec;
-      if (!std::filesystem::is_directory(o.into, ec)) throw UsageError{"no folder '" + o.into + "'"};
-    } else if (a == "--links") {
-      o.links = std::string(value());
-    } else if (a == "--focus") {
-      o.focus = IntOption(a, value());
-    } else if (a == "--stt") {
-      o.stt = std::string(value());
-    } else if (a == "--state-dir") {
-      o.stateDir = std::string(value());
-      std::error_code ec;
-      if (!std::filesystem::is_directory(o.stateDir, ec))
-        throw UsageError{"--state-dir " + o.stateDir + " is not a folder"};
-    } else if (a.starts_with("--") || !allowPositional) {
-      throw UsageError{"unknown option '" + std::string(a) + "'"};
-    } else {
-      o.positional.emplace_back(a);
-    }
+std::optional<std::string> CacheFolderOption(const Options& o, FolderNeed need, std::string& error) {
+  if (need == FolderNeed::None) return std::string();
+  if (o.Has("browser") == o.Has("folder")) {
+    error =
+        o.Has("browser") ? "give one of --browser and --folder, once" : "give --browser N or --folder DIR";
+    return std::nullopt;
   }
-  if (!o.haveFolder && need != FolderNeed::None) throw UsageError{"give --browser N or --folder DIR"};
-  if (!o.to.empty() && !o.into.empty()) throw UsageError{"give one of --to and --into"};
-  return o;
+  if (auto kind = o.Whole("browser")) return CacheFolder(static_cast<int>(*kind));
+  std::string folder = *o.Value("folder");
+  std::error_code ec;
+  if (need == FolderNeed::Existing && !std::filesystem::is_directory(folder, ec)) {
+    error = "no folder '" + folder + "'";
+    return std::nullopt;
+  }
+  return folder;
 }
 
 WalkControl Control() {
-  std::signal(SIGINT, StopOnSignal);
-  std::signal(SIGTERM, StopOnSignal);
   WalkControl c;
-  c.running = &g_running;
+  c.running = &StopOnSignals();
   return c;
 }
 
@@ -173,27 +105,32 @@ std::string LocalTime(Clock::time_point t) {
   return buf;
 }
 
-int List(int argc, char** argv) {
-  Options o = Parse(argc, argv, false);
-  if (!o.stt.empty() && o.filterGiven) throw UsageError{"--stt replaces the filter options"};
-  if (o.sizeMode.value_or(0) != 0 && !o.sizeLimit) throw UsageError{"--size-mode needs --size-limit"};
-  if (o.ageMode.value_or(0) != 0 && !o.ageSeconds) throw UsageError{"--age-mode needs --age-seconds"};
+int List(const Options& o, const std::string& folder) {
+  constexpr std::string_view kSub = "list";
+  const auto stt = o.Value("stt");
+  const bool filterGiven = o.Has("kinds") || o.Has("size-mode") || o.Has("size-limit") || o.Has("age-mode") ||
+                           o.Has("age-seconds");
+  if (stt && filterGiven) return Refuse(kSub, "--stt replaces the filter options");
+  if (o.WholeOr("size-mode", 0) != 0 && !o.Has("size-limit"))
+    return Refuse(kSub, "--size-mode needs --size-limit");
+  if (o.WholeOr("age-mode", 0) != 0 && !o.Has("age-seconds"))
+    return Refuse(kSub, "--age-mode needs --age-seconds");
   CacheFilter f;
-  f.folder = o.folder;
-  f.sizeMode = o.sizeMode.value_or(0);
-  f.sizeLimit = f.sizeMode != 0 ? o.sizeLimit.value_or(0) : 0;
-  f.ageMode = o.ageMode.value_or(0);
-  f.ageSeconds = f.ageMode != 0 ? o.ageSeconds.value_or(0) : 2147483647000000LL;
-  f.kinds = o.kinds;
-  if (!o.stt.empty()) {
+  f.folder = folder;
+  f.sizeMode = static_cast<int>(o.WholeOr("size-mode", 0));
+  f.sizeLimit = f.sizeMode != 0 ? o.WholeOr("size-limit", 0) : 0;
+  f.ageMode = static_cast<int>(o.WholeOr("age-mode", 0));
+  f.ageSeconds = f.ageMode != 0 ? o.WholeOr("age-seconds", 0) : 2147483647000000LL;
+  f.kinds = o.ValueOr("kinds", "*");
+  if (stt) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.stt, ec) && std::filesystem::exists(o.stt, ec))
-      throw UsageError{"--stt " + o.stt + " is not a file"};
+    if (!std::filesystem::is_regular_file(*stt, ec) && std::filesystem::exists(*stt, ec))
+      return Refuse(kSub, "--stt " + *stt + " is not a file");
     // As Vantrel starts: a fresh filter state, then the file's settings (a missing file reads
     // as the defaults). Only read: Vantrel writes it, this does not.
     CacheFilter derived;
     derived.folder = f.folder;
-    DeriveFilter(ReadFilterSettings(korvane::IniFile(o.stt)), derived);
+    DeriveFilter(ReadFilterSettings(korvane::IniFile(*stt)), derived);
     f = derived;
   }
   f.reference = Clock::now();
@@ -222,17 +159,17 @@ int List(int argc, char** argv) {
   return 0;
 }
 
-int Find(int argc, char** argv) {
-  Options o = Parse(argc, argv, true);
-  if (o.positional.empty()) throw UsageError{"give at least one SIZE"};
+int Find(const Options& o, const std::string& folder) {
+  constexpr std::string_view kSub = "find";
+  if (o.Positional().empty()) return Refuse(kSub, "give at least one SIZE");
   std::vector<SaveRow> rows;
-  for (const std::string& s : o.positional) {
-    auto v = ParseInt(s);
-    if (!v || *v < 0) throw UsageError{"SIZE must be a byte count, not '" + s + "'"};
+  for (const std::string& s : o.Positional()) {
+    auto v = korvane::WholeNumber(s);
+    if (!v) return Refuse(kSub, "SIZE must be a byte count, not '" + s + "'");
     rows.push_back({"", "", std::to_string(*v), ""});
   }
   std::vector<std::string> wanted = WantedSizesOf(rows, -1);
-  std::vector<std::string> found = FindBySize(o.folder, wanted, Control());
+  std::vector<std::string> found = FindBySize(folder, wanted, Control());
   for (const std::string& entry : found) {
     FoundFile f = SplitFound(entry);
     std::printf("%s\t%s\n", f.size.c_str(), f.path.c_str());
@@ -240,22 +177,23 @@ int Find(int argc, char** argv) {
   return found.empty() ? 1 : 0;
 }
 
-int Save(int argc, char** argv) {
-  Options o = Parse(argc, argv, false);
-  if (!o.saveSize) throw UsageError{"give --size S"};
-  if (o.to.empty()) throw UsageError{"give --to FILE"};
-  const std::string size = std::to_string(*o.saveSize);
+int Save(const Options& o, const std::string& folder) {
+  constexpr std::string_view kSub = "save";
+  const auto saveSize = o.Whole("size");
+  if (!saveSize) return Refuse(kSub, "give --size S");
+  if (!o.Has("to")) return Refuse(kSub, "give --to FILE");
+  const std::string to = *o.Value("to");
+  const std::string size = std::to_string(*saveSize);
   // As Korvane's search: an unknown or zero size is never looked for.
   std::vector<std::string> wanted = WantedSizesOf({{"", "", size, ""}}, 0);
   WalkControl control = Control();
-  std::vector<std::string> found = FindBySize(o.folder, wanted, control);
+  std::vector<std::string> found = FindBySize(folder, wanted, control);
   if (found.empty()) {
-    std::fprintf(stderr, "korvane-cli cache save: no file of %s bytes in %s\n", size.c_str(),
-                 o.folder.c_str());
+    std::fprintf(stderr, "korvane-cli cache save: no file of %s bytes in %s\n", size.c_str(), folder.c_str());
     return 1;
   }
   const FoundFile file = SplitFound(found.front());
-  CopyResult r = CopyFileList(std::vector<std::string>{file.path}, {o.to}, *o.saveSize, control,
+  CopyResult r = CopyFileList(std::vector<std::string>{file.path}, {to}, *saveSize, control,
                               CopyNaming::Target, nullptr);
   if (r.status == CopyResult::Done) return 0;
   std::string why = r.status == CopyResult::Cancelled ? "cancelled" : r.error;
@@ -298,31 +236,32 @@ int RunCopy(const char* command, const CopyPlan& plan, const WalkControl& contro
 
 // The rows of a links file as the pane shows them (see PaneRowsOfLinksFile).
 std::vector<SaveRow> PaneRows(const std::string& linksFile, bool removeIdentical) {
-  std::vector<korvane::ShownRow> shown;
-  try {
-    shown = korvane::cli::PaneRowsOfLinksFile(linksFile, removeIdentical);
-  } catch (const korvane::cli::LinksFileError& e) {
-    throw UsageError{e.what()};
-  }
+  const std::vector<korvane::ShownRow> shown = korvane::cli::PaneRowsOfLinksFile(linksFile, removeIdentical);
   std::vector<SaveRow> rows;
   for (const korvane::ShownRow& r : shown) rows.push_back({r.Title, r.Info, r.Size, r.Kind});
   return rows;
 }
 
-int Grab(int argc, char** argv) {
-  Options o = Parse(argc, argv, false);
-  if (o.links.empty()) throw UsageError{"give --links FILE"};
-  if (o.to.empty() && o.into.empty()) throw UsageError{"give --to FILE or --into DIR"};
-  const std::string stateDir = o.stateDir.empty()
-                                   ? korvane::StateFolder(korvane::ProgramFolder())
-                                   : (o.stateDir.back() == '/' ? o.stateDir : o.stateDir + "/");
-  const bool removeIdentical = rules::RemoveIdentical(korvane::IniFile(stateDir + "FINI.ini"));
-  const std::vector<SaveRow> rows = PaneRows(o.links, removeIdentical);
+int Grab(const Options& o, const std::string& folder) {
+  constexpr std::string_view kSub = "grab";
+  const auto links = o.Value("links");
+  if (!links || links->empty()) return Refuse(kSub, "give --links FILE");
+  if (!o.Has("to") && !o.Has("into")) return Refuse(kSub, "give --to FILE or --into DIR");
+  std::string error;
+  const auto stateDir = StateDirOption(o, error);
+  if (!stateDir) return Refuse(kSub, error);
+  const bool removeIdentical = rules::RemoveIdentical(korvane::IniFile(*stateDir + "FINI.ini"));
+  std::vector<SaveRow> rows;
+  try {
+    rows = PaneRows(*links, removeIdentical);
+  } catch (const korvane::cli::LinksFileError& e) {
+    return Refuse(kSub, e.what());
+  }
   int focused = -1;
-  if (o.focus) {
-    if (*o.focus < 1 || *o.focus > static_cast<std::int64_t>(rows.size()))
-      throw UsageError{"--focus must be a row of the list, 1 to " + std::to_string(rows.size())};
-    focused = static_cast<int>(*o.focus - 1);
+  if (const auto focus = o.Whole("focus")) {
+    if (*focus < 1 || *focus > static_cast<std::int64_t>(rows.size()))
+      return Refuse(kSub, "--focus must be a row of the list, 1 to " + std::to_string(rows.size()));
+    focused = static_cast<int>(*focus - 1);
   }
   std::vector<std::string> wanted = WantedSizesOf(rows, focused);
   if (wanted.empty()) {
@@ -330,37 +269,37 @@ int Grab(int argc, char** argv) {
     return 1;
   }
   const WalkControl control = Control();
-  const std::vector<std::string> found = FindBySize(FullPath(o.folder), wanted, control);
-  if (!g_running) {
+  const std::vector<std::string> found = FindBySize(FullPath(folder), wanted, control);
+  if (StopRequested()) {
     // A stopped search ends there: what it met so far is not copied.
     std::fprintf(stderr, "korvane-cli cache grab: stopped\n");
     return 1;
   }
   if (found.empty()) {
-    std::fprintf(stderr, "korvane-cli cache grab: no file of a wanted size in %s\n", o.folder.c_str());
+    std::fprintf(stderr, "korvane-cli cache grab: no file of a wanted size in %s\n", folder.c_str());
     return 1;
   }
   CopyPlan plan;
   if (found.size() == 1) {
-    if (o.to.empty()) throw UsageError{"one file found: give --to FILE"};
+    if (!o.Has("to")) return Refuse(kSub, "one file found: give --to FILE");
     const FoundFile f = SplitFound(found.front());
     const auto proposal = KorvaneOneFile(f.size, rows);
     plan.sources = {f.path};
-    plan.targets = {KorvaneChosenName(FullPath(o.to), proposal ? proposal->ext : std::string())};
-    plan.total = WholeNumber(f.size).value_or(0);
+    plan.targets = {KorvaneChosenName(FullPath(*o.Value("to")), proposal ? proposal->ext : std::string())};
+    plan.total = korvane::WholeNumber(f.size).value_or(0);
   } else {
-    if (o.into.empty()) throw UsageError{std::to_string(found.size()) + " files found: give --into DIR"};
-    plan = KorvaneSeveralFiles(found, rows, FullPath(o.into));
+    if (!o.Has("into")) return Refuse(kSub, std::to_string(found.size()) + " files found: give --into DIR");
+    plan = KorvaneSeveralFiles(found, rows, FullPath(*o.Value("into")));
   }
   return RunCopy("grab", plan, control);
 }
 
-int CopyPaths(int argc, char** argv) {
-  Options o = Parse(argc, argv, true, FolderNeed::None);
-  if (o.to.empty() && o.into.empty()) throw UsageError{"give --to FILE or --into DIR"};
-  if (o.positional.empty()) throw UsageError{"give at least one PATH"};
-  if (!o.to.empty() && o.positional.size() > 1)
-    throw UsageError{"--to takes one PATH; use --into for several"};
+int CopyPaths(const Options& o, const std::string&) {
+  constexpr std::string_view kSub = "copy";
+  if (!o.Has("to") && !o.Has("into")) return Refuse(kSub, "give --to FILE or --into DIR");
+  if (o.Positional().empty()) return Refuse(kSub, "give at least one PATH");
+  if (o.Has("to") && o.Positional().size() > 1)
+    return Refuse(kSub, "--to takes one PATH; use --into for several");
   SignatureList signatures;
   try {
     signatures = LoadSignatureList(korvane::ProgramFolder() + "sgn.txt");
@@ -370,42 +309,41 @@ int CopyPaths(int argc, char** argv) {
   // Every file is typed before anything is copied, so a wrong PATH copies nothing.
   CacheFilter everything;
   std::vector<ListedFile> files;
-  for (const std::string& p : o.positional) {
+  for (const std::string& p : o.Positional()) {
     const std::string path = FullPath(p);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw UsageError{"no file '" + p + "'"};
+    if (!std::filesystem::is_regular_file(path, ec)) return Refuse(kSub, "no file '" + p + "'");
     CacheEntry entry;
     ListingEntry listing;
     listing.name = std::filesystem::path(path).filename().string();
     if (!MakeCacheEntry(path, listing, everything, signatures, entry))
-      throw UsageError{"cannot read '" + p + "'"};
+      return Refuse(kSub, "cannot read '" + p + "'");
     files.push_back({entry.path, entry.type, entry.size});
   }
   CopyPlan plan;
-  if (!o.to.empty()) {
+  if (const auto to = o.Value("to")) {
     plan.sources = {files.front().path};
-    plan.targets = {VantrelChosenName(FullPath(o.to), files.front().type)};
+    plan.targets = {VantrelChosenName(FullPath(*to), files.front().type)};
     plan.total = files.front().size;
   } else {
-    plan = VantrelSeveralFiles(files, FullPath(o.into));
+    plan = VantrelSeveralFiles(files, FullPath(*o.Value("into")));
   }
   return RunCopy("copy", plan, Control());
 }
 
-int Clear(int argc, char** argv) {
-  Options o = Parse(argc, argv, false, FolderNeed::Any);
-  if (o.folder.empty() || o.folder.front() != '/') {
+int Clear(const Options&, const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') {
     std::fprintf(stderr, "korvane-cli cache clear: refused: '%s' is not a full folder path\n",
-                 o.folder.c_str());
+                 folder.c_str());
     return 2;
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(o.folder, ec)) {
-    std::fprintf(stderr, "korvane-cli cache clear: no folder '%s'\n", o.folder.c_str());
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::fprintf(stderr, "korvane-cli cache clear: no folder '%s'\n", folder.c_str());
     return 1;
   }
   std::vector<std::string> kept;
-  ClearCacheFolder(o.folder, Control(), &kept);
+  ClearCacheFolder(folder, Control(), &kept);
   for (const std::string& path : kept) std::printf("kept\t%s\n", path.c_str());
   return 0;
 }
@@ -413,20 +351,40 @@ int Clear(int argc, char** argv) {
 }  // namespace
 
 int CmdCache(int argc, char** argv) {
-  std::string_view sub = argc >= 2 ? argv[1] : "";
-  try {
-    if (sub == "list") return List(argc, argv);
-    if (sub == "find") return Find(argc, argv);
-    if (sub == "save") return Save(argc, argv);
-    if (sub == "grab") return Grab(argc, argv);
-    if (sub == "copy") return CopyPaths(argc, argv);
-    if (sub == "clear") return Clear(argc, argv);
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "korvane-cli cache %s: %s\n%s", std::string(sub).c_str(), e.message.c_str(), kUsage);
-    return 2;
+  struct Subcommand {
+    std::string_view name;
+    int (*run)(const Options&, const std::string& folder);
+    std::span<const OptionRule> options;
+    FolderNeed folder;
+    bool takesWords;  // SIZE... or PATH...
+  };
+  static constexpr Subcommand kSubcommands[] = {
+      {"list", List, kListOptions, FolderNeed::Existing, false},
+      {"find", Find, kFindOptions, FolderNeed::Existing, true},
+      {"save", Save, kSaveOptions, FolderNeed::Existing, false},
+      {"grab", Grab, kGrabOptions, FolderNeed::Existing, false},
+      {"copy", CopyPaths, kCopyOptions, FolderNeed::None, true},
+      {"clear", Clear, kClearOptions, FolderNeed::Any, false},
+  };
+  const std::string_view name = argc >= 2 ? argv[1] : "";
+  for (const auto& sub : kSubcommands) {
+    if (sub.name != name) continue;
+    std::string error;
+    const auto options = Options::Parse(argc - 1, argv + 1, sub.options, error);
+    if (!options) return Refuse(name, error);
+    if (!sub.takesWords && !options->Positional().empty())
+      return Refuse(name, "unexpected argument " + options->Positional().front());
+    if (options->Has("to") && options->Has("into")) return Refuse(name, "give one of --to and --into");
+    if (const auto into = options->Value("into")) {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(*into, ec)) return Refuse(name, "no folder '" + *into + "'");
+    }
+    const auto folder = CacheFolderOption(*options, sub.folder, error);
+    if (!folder) return Refuse(name, error);
+    return sub.run(*options, *folder);
   }
+  std::fprintf(stderr, "%s\n", UsageOf("cache").c_str());
+  return ExitUsage;
 }
 
 }  // namespace korvane::cli

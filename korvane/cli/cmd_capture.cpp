@@ -30,8 +30,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::string_view kName = "capture";
 
-constexpr OptionRule kOptions[] = {{"cache", true, true}, {"to", true, true}, {"links"},
-                                   {"take-over", false},  {"idle"},           {"state-dir"}};
+constexpr OptionRule kOptions[] = {
+    Option("cache").Required(), Option("to").Required(), Option("links"),
+    Flag("take-over"),          SecondsOption("idle"),   Option("state-dir"),
+};
 
 class RealTimers : public capture::CaptureTimers {
  public:
@@ -128,8 +130,6 @@ int Run(const Options& options) {
   const std::string cache = full(*options.Value("cache")), to = full(*options.Value("to"));
   if (!IsFolderPath(cache)) return UsageError(kName, "no such folder: " + cache);
   if (!IsFolderPath(to)) return UsageError(kName, "no such folder: " + to);
-  auto idle = SecondsOption(options, "idle", 10);
-  if (!idle) return UsageError(kName, "--idle takes a whole number of seconds");
   std::vector<capture::CaptureLink> links;
   if (auto path = options.Value("links")) {
     auto text = ReadInputFile(*path, error);
@@ -170,7 +170,7 @@ int Run(const Options& options) {
     capture.WindowClosing();
     return Failure(kName, started.error());
   }
-  const auto quiet = std::chrono::seconds(*idle);
+  const auto quiet = std::chrono::seconds(options.WholeOr("idle", 10));
   while (!StopRequested()) {
     const auto end = lines.lastLine + quiet;
     if (Clock::now() >= end) break;

@@ -4,14 +4,15 @@
 // korvane-cli favourites add --title T --address A [--replace] [--folder SUB]: the add dialog's
 // OK; prints the shortcut's full path. Exit 1 when it exists and --replace is not given, 2 for a
 // title that leaves no name or a sub-folder outside the favourites, 3 when it cannot be written.
-#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "common/fit_text.h"
 #include "common/paths.h"
 #include "korvane/cli/cli_options.h"
+#include "korvane/cli/command_table.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/program_start.h"
 #include "korvane/rules/favourites.h"
@@ -22,8 +23,14 @@ namespace {
 using rules::FavouriteItem;
 
 constexpr std::string_view kName = "favourites";
-constexpr OptionRule kOptions[] = {{"folder"},  {"width"},          {"title"},
-                                   {"address"}, {"replace", false}, {"state-dir"}};
+constexpr OptionRule kOptions[] = {
+    Option("folder"),
+    Option("width").Whole(WholeRange{0, std::numeric_limits<int>::max()}, "a number of characters"),
+    Option("title"),
+    Option("address"),
+    Flag("replace"),
+    Option("state-dir"),
+};
 constexpr int kDefaultWidth = 280;
 
 int Characters(std::string_view text) {
@@ -48,9 +55,7 @@ void Print(const std::vector<FavouriteItem>& items, int depth, int width) {
 int Add(const Options& options) {
   const auto title = options.Value("title");
   const auto address = options.Value("address");
-  if (!title || !address || options.Has("width"))
-    return UsageError(kName,
-                      "usage: korvane-cli favourites add --title T --address A [--replace] [--folder SUB]");
+  if (!title || !address || options.Has("width")) return UsageError(kName, UsageOf(kName));
   const auto outcome =
       rules::AddFavourite(rules::FavouritesFolder(DataFolder()), options.ValueOr("folder", ""), *title,
                           *address, options.Has("replace"));
@@ -84,19 +89,13 @@ int CmdFavourites(int argc, char** argv) {
   if (!options) return UsageError(kName, error);
   if (!StateDirOption(*options, error)) return UsageError(kName, error);
   const auto& words = options->Positional();
-  if (words.size() > 1 || (words.size() == 1 && words[0] != "add"))
-    return UsageError(kName, "usage: korvane-cli favourites [--folder DIR] [--width N] | favourites add ...");
+  if (words.size() > 1 || (words.size() == 1 && words[0] != "add")) return UsageError(kName, UsageOf(kName));
   RecordProgramStart();
   if (!words.empty()) return Add(*options);
 
   if (options->Has("title") || options->Has("address") || options->Has("replace"))
     return UsageError(kName, "--title, --address and --replace go with \"favourites add\"");
-  int width = kDefaultWidth;
-  if (auto text = options->Value("width")) {
-    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), width);
-    if (ec != std::errc() || end != text->data() + text->size() || width < 0)
-      return UsageError(kName, "--width takes a number of characters");
-  }
+  const auto width = static_cast<int>(options->WholeOr("width", kDefaultWidth));
   const std::string folder = options->ValueOr("folder", rules::FavouritesFolder(DataFolder()));
   const auto items = rules::ReadFavourites(folder);
   Print(items, 0, width);

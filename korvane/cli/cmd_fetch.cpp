@@ -32,14 +32,18 @@ int Failed(const std::string& reason) {
 }  // namespace
 
 int CmdFetch(int argc, char** argv) {
-  static constexpr OptionRule rules[] = {{"links", true, true}, {"row", true, true}, {"into"}, {"state-dir"}};
+  static constexpr OptionRule rules[] = {
+      Option("links").Required(),
+      Option("row").Required().Whole(WholeRange{}, "an entry number"),
+      Option("into"),
+      Option("state-dir"),
+  };
   std::string error;
   auto options = Options::Parse(argc, argv, rules, error);
   if (!options) return UsageError(kName, error);
   if (!options->Positional().empty()) return UsageError(kName, "unexpected " + options->Positional().front());
-  const std::string rowText = *options->Value("row");
-  if (!IsDigits(rowText) || rowText.size() > 9) return UsageError(kName, "--row needs an entry number");
-  const long entry = std::stol(rowText);
+  const std::int64_t entry = *options->Whole("row");
+  const std::string rowText = std::to_string(entry);
   auto stateDir = StateDirOption(*options, error);
   if (!stateDir) return UsageError(kName, error);
   const IniFile fini(*stateDir + "FINI.ini");
@@ -71,7 +75,7 @@ int CmdFetch(int argc, char** argv) {
 
   // The list's size when the probe found one, else what the answer announces.
   std::int64_t total = 0;
-  if (IsDigits(row.Size) && row.Size != UnknownSize && row.Size.size() < 19) total = std::stoll(row.Size);
+  if (row.Size != UnknownSize) total = WholeNumber(row.Size).value_or(0);
   DownloadExtras extras;
   extras.totalFromAnswer = total == 0;
   if (StartsWithNoCase(row.PageAddress, "http://") || StartsWithNoCase(row.PageAddress, "https://"))

@@ -8,13 +8,14 @@
 
 #include "common/ini_file.h"
 #include "korvane/cli/cli_options.h"
+#include "korvane/cli/command_table.h"
 #include "korvane/cli/commands.h"
 
 namespace korvane::cli {
 namespace {
 
 constexpr std::string_view kName = "ini";
-constexpr OptionRule kOptions[] = {{"set"}};
+constexpr OptionRule kOptions[] = {Option("set")};
 
 }  // namespace
 
@@ -23,7 +24,7 @@ int CmdIni(int argc, char** argv) {
   auto options = Options::Parse(argc, argv, kOptions, error);
   if (!options) return UsageError(kName, error);
   const auto& words = options->Positional();
-  if (words.size() != 3) return UsageError(kName, "usage: korvane-cli ini FILE SECTION KEY [--set VALUE]");
+  if (words.size() != 3) return UsageError(kName, UsageOf(kName));
   const std::string& path = words[0];
   const std::string& section = words[1];
   const std::string& key = words[2];

@@ -34,8 +34,8 @@ constexpr std::string_view kName = "page";
 constexpr std::size_t kMaxSteps = 100000;  // a page whose timers never settle is a failure
 
 constexpr OptionRule kOptions[] = {
-    {"url", true, true}, {"title"},   {"body"},      {"source"}, {"frames"},
-    {"secondary"},       {"sniffed"}, {"state-dir"}, {"pane"},
+    Option("url").Required(), Option("title"),   Option("body"),      Option("source"), Option("frames"),
+    Option("secondary"),      Option("sniffed"), Option("state-dir"), Option("pane"),
 };
 
 // The hidden secondary browser: a new request replaces the one still loading.

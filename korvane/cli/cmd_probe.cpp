@@ -21,50 +21,7 @@ namespace {
 
 constexpr const char* kName = "probe";
 
-// Takes "--resolve X" / "--resolve=X" and "--cacert FILE" out of the arguments; the rest stays
-// positional.
-bool SplitResolve(int argc, char** argv, std::vector<std::string>& resolve, std::string& caFile,
-                  std::vector<std::string>& rest, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--cacert" || a.rfind("--cacert=", 0) == 0) {
-      if (a == "--cacert" && i + 1 >= argc) {
-        error = "--cacert needs a file of PEM certificates";
-        return false;
-      }
-      caFile = a == "--cacert" ? argv[++i] : a.substr(9);
-      // A file libcurl cannot read would fail every https probe without saying why.
-      if (!std::ifstream(caFile)) {
-        error = "cannot read --cacert " + caFile;
-        return false;
-      }
-      continue;
-    }
-    if (a == "--resolve") {
-      if (i + 1 >= argc) {
-        error = "--resolve needs HOST:PORT:ADDRESS";
-        return false;
-      }
-      resolve.push_back(argv[++i]);
-    } else if (a.rfind("--resolve=", 0) == 0) {
-      resolve.push_back(a.substr(10));
-    } else if (a.rfind("--", 0) == 0) {
-      error = "unknown option " + a;
-      return false;
-    } else {
-      rest.push_back(a);
-      continue;
-    }
-    const std::string& r = resolve.back();
-    auto c1 = r.find(':');
-    auto c2 = c1 == std::string::npos ? c1 : r.find(':', c1 + 1);
-    if (c1 == 0 || c2 == std::string::npos || c2 == c1 + 1 || c2 + 1 >= r.size()) {
-      error = "--resolve needs HOST:PORT:ADDRESS, not '" + r + "'";
-      return false;
-    }
-  }
-  return true;
-}
+constexpr OptionRule kOptions[] = {kResolveOption, Option("cacert")};
 
 class CliView : public LinkListView {
  public:
@@ -77,9 +34,14 @@ class CliView : public LinkListView {
 }  // namespace
 
 int CmdProbe(int argc, char** argv) {
-  std::vector<std::string> resolve, addresses;
-  std::string caFile, error;
-  if (!SplitResolve(argc, argv, resolve, caFile, addresses, error)) return UsageError(kName, error);
+  std::string error;
+  auto options = Options::Parse(argc, argv, kOptions, error);
+  if (!options) return UsageError(kName, error);
+  const auto& addresses = options->Positional();
+  const std::string caFile = options->ValueOr("cacert", "");
+  // A file libcurl cannot read would fail every https probe without saying why.
+  if (options->Has("cacert") && !std::ifstream(caFile))
+    return UsageError(kName, "cannot read --cacert " + caFile);
   if (addresses.empty()) return UsageError(kName, "no address given");
 
   const std::string folder = ProgramFolder();
@@ -96,7 +58,7 @@ int CmdProbe(int argc, char** argv) {
   LinkListProbeTarget target(list, view);
   ProbeSettings settings;
   settings.tables = {std::move(*mim), std::move(*sgn)};
-  settings.http.resolve = resolve;
+  settings.http.resolve = options->Values("resolve");
   settings.http.caFile = caFile;
   Prober prober(target, generation, ui, std::move(settings));
   view.prober = &prober;

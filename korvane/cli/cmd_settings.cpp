@@ -7,7 +7,9 @@
 #include <string>
 
 #include "common/ini_file.h"
+#include "common/text.h"
 #include "korvane/cli/cli_options.h"
+#include "korvane/cli/command_table.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/program_start.h"
 #include "korvane/rules/address_aliases.h"
@@ -16,8 +18,9 @@
 namespace korvane::cli {
 namespace {
 
-constexpr OptionRule kChooseOptions[] = {{"state-dir"}};
-constexpr OptionRule kSettingsOptions[] = {{"home"}, {"video"}, {"audio"}, {"state-dir"}};
+constexpr OptionRule kChooseOptions[] = {Option("state-dir")};
+constexpr OptionRule kSettingsOptions[] = {Option("home"), Option("video"), Option("audio"),
+                                           Option("state-dir")};
 
 int PrintPages(const rules::SearchPages& pages) {
   std::printf("home\t%s\nvideo\t%s\naudio\t%s\n", pages.home.c_str(), pages.video.c_str(),
@@ -35,12 +38,12 @@ int CmdChoose(int argc, char** argv) {
   const auto stateDir = StateDirOption(*options, error);
   if (!stateDir) return UsageError(kName, error);
   const auto& words = options->Positional();
-  if (words.size() != 1 || words[0].size() != 1 || words[0][0] < '0' ||
-      words[0][0] >= '0' + rules::kChooserServices)
-    return UsageError(kName, "usage: korvane-cli choose TAG  (TAG 0-6)");
+  // One digit, as the chooser's buttons are tagged.
+  const auto tag = words.size() == 1 && words[0].size() == 1 ? WholeNumber(words[0]) : std::nullopt;
+  if (!tag || *tag >= rules::kChooserServices) return UsageError(kName, UsageOf(kName));
   RecordProgramStart();
   IniFile ini(*stateDir + "FINI.ini");
-  return PrintPages(rules::ChooseService(ini, words[0][0] - '0'));
+  return PrintPages(rules::ChooseService(ini, static_cast<int>(*tag)));
 }
 
 int CmdSettings(int argc, char** argv) {
@@ -50,8 +53,7 @@ int CmdSettings(int argc, char** argv) {
   if (!options) return UsageError(kName, error);
   const auto stateDir = StateDirOption(*options, error);
   if (!stateDir) return UsageError(kName, error);
-  if (!options->Positional().empty())
-    return UsageError(kName, "usage: korvane-cli settings [--home T] [--video T] [--audio T]");
+  if (!options->Positional().empty()) return UsageError(kName, UsageOf(kName));
   RecordProgramStart();
   IniFile ini(*stateDir + "FINI.ini");
   const rules::SearchPages current = rules::ReadSearchPages(ini);

@@ -8,6 +8,7 @@
 
 #include "common/paths.h"
 #include "korvane/cli/cli_options.h"
+#include "korvane/cli/command_table.h"
 #include "korvane/cli/commands.h"
 #include "korvane/cli/program_start.h"
 #include "korvane/rules/service_list.h"
@@ -16,7 +17,7 @@ namespace korvane::cli {
 namespace {
 
 constexpr std::string_view kName = "slist";
-constexpr OptionRule kOptions[] = {{"state-dir"}};
+constexpr OptionRule kOptions[] = {Option("state-dir")};
 
 }  // namespace
 
@@ -26,7 +27,7 @@ int CmdSlist(int argc, char** argv) {
   if (!options) return UsageError(kName, error);
   if (!StateDirOption(*options, error)) return UsageError(kName, error);
   const auto& words = options->Positional();
-  if (words.size() > 1) return UsageError(kName, "usage: korvane-cli slist [FILE]");
+  if (words.size() > 1) return UsageError(kName, UsageOf(kName));
   RecordProgramStart();
   const std::string path = words.empty() ? ProgramFolder() + "slist.ini" : words[0];
   std::error_code ec;

@@ -3,8 +3,6 @@
 // none; 3 when the manifest cannot be fetched or parsed), or with --save INDEX --to FILE one
 // variant saved as one file, "saved<TAB>FILE<TAB>BYTES" (exit 2 for an existing FILE or a bad
 // INDEX, 3 for a failure or a protected stream).
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,60 +18,38 @@ namespace korvane::cli {
 namespace {
 
 constexpr const char* kName = "stream";
+constexpr OptionRule kOptions[] = {
+    kResolveOption,
+    Option("save").Whole(WholeRange{1}, "a variant's INDEX (from 1)"),
+    Option("to"),
+};
 
 }  // namespace
 
 int CmdStream(int argc, char** argv) {
-  std::vector<std::string> resolve, positional;
-  std::string save, to;
-  bool hasSave = false, hasTo = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    std::string* target = nullptr;
-    if (a == "--resolve" || a.rfind("--resolve=", 0) == 0) {
-      target = &resolve.emplace_back();
-    } else if (a == "--save" || a.rfind("--save=", 0) == 0) {
-      target = &save;
-      hasSave = true;
-    } else if (a == "--to" || a.rfind("--to=", 0) == 0) {
-      target = &to;
-      hasTo = true;
-    } else if (a.rfind("--", 0) == 0) {
-      return UsageError(kName, "unknown option " + a);
-    } else {
-      positional.push_back(a);
-      continue;
-    }
-    if (auto eq = a.find('='); eq != std::string::npos)
-      *target = a.substr(eq + 1);
-    else if (i + 1 < argc)
-      *target = argv[++i];
-    else
-      return UsageError(kName, a + " needs a value");
-  }
+  std::string error;
+  auto options = Options::Parse(argc, argv, kOptions, error);
+  if (!options) return UsageError(kName, error);
+  const auto& positional = options->Positional();
   if (positional.size() != 1) return UsageError(kName, "needs one ADDRESS");
-  for (const auto& r : resolve)
-    if (std::count(r.begin(), r.end(), ':') < 2)
-      return UsageError(kName, "--resolve needs HOST:PORT:ADDRESS");
-  if (hasSave != hasTo) return UsageError(kName, "--save INDEX and --to FILE go together");
-  std::size_t index = 0;
+  const bool hasSave = options->Has("save");
+  if (hasSave != options->Has("to")) return UsageError(kName, "--save INDEX and --to FILE go together");
+  const std::string to = options->ValueOr("to", "");
+  const auto index = static_cast<std::size_t>(options->WholeOr("save", 0));
   if (hasSave) {
-    auto r = std::from_chars(save.data(), save.data() + save.size(), index);
-    if (r.ec != std::errc() || r.ptr != save.data() + save.size() || index == 0)
-      return UsageError(kName, "--save needs a variant's INDEX (from 1)");
     std::error_code ec;
     if (to.empty() || std::filesystem::exists(to, ec)) return UsageError(kName, "the file exists: " + to);
   }
 
   streams::FetchContext context;
-  context.http.resolve = resolve;
+  context.http.resolve = options->Values("resolve");
   auto variants = streams::LoadStream(positional[0], context);
   if (!variants) return Failure(kName, variants.error());
 
   if (hasSave) {
     if (index > variants->size())
-      return UsageError(kName,
-                        "no variant " + save + " (the stream has " + std::to_string(variants->size()) + ")");
+      return UsageError(kName, "no variant " + std::to_string(index) + " (the stream has " +
+                                   std::to_string(variants->size()) + ")");
     const auto saved = streams::SaveVariant((*variants)[index - 1], to, context);
     if (!saved) return Failure(kName, saved.error());
     std::printf("saved\t%s\t%lld\n", to.c_str(), static_cast<long long>(*saved));

@@ -6,13 +6,14 @@
 
 #include "cachesearch/signatures.h"
 #include "common/paths.h"
+#include "korvane/cli/command_table.h"
 #include "korvane/cli/commands.h"
 
 namespace korvane::cli {
 
 int CmdType(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: korvane-cli type FILE...\n");
+    std::fprintf(stderr, "%s\n", UsageOf("type").c_str());
     return 2;
   }
   const std::string sgn = korvane::ProgramFolder() + "sgn.txt";

@@ -1,6 +1,5 @@
 // korvane-cli update: one self-update attempt as Korvane's start makes it, the questions
 // answered by --yes (OK) or not (Cancel), the updater recorded instead of started.
-#include <charconv>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -22,7 +21,11 @@ namespace korvane::cli {
 namespace {
 
 constexpr std::string_view kName = "update";
-constexpr OptionRule kOptions[] = {{"page"}, {"yes", false}, {"no", false}, {"at"}, {"state-dir"}};
+constexpr OptionRule kOptions[] = {
+    Option("page"),      Flag("yes"),
+    Flag("no"),          Option("at").Whole(WholeRange{}, "a whole number of seconds"),
+    Option("state-dir"),
+};
 
 void Line(const std::string& text) {
   std::printf("%s\n", text.c_str());
@@ -95,12 +98,7 @@ int CmdUpdate(int argc, char** argv) {
   if (!options->Positional().empty()) return UsageError(kName, "takes no file names");
   if (options->Has("yes") && options->Has("no"))
     return UsageError(kName, "--yes and --no exclude each other");
-  std::int64_t now = SecondsStamp(LocalNow());
-  if (auto at = options->Value("at")) {
-    auto [end, ec] = std::from_chars(at->data(), at->data() + at->size(), now);
-    if (at->empty() || ec != std::errc() || end != at->data() + at->size())
-      return UsageError(kName, "--at takes a whole number of seconds");
-  }
+  const std::int64_t now = options->Has("at") ? *options->Whole("at") : SecondsStamp(LocalNow());
   const auto stateFolder = StateDirOption(*options, error);
   if (!stateFolder) return UsageError(kName, error);
 

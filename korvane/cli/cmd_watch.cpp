@@ -1,6 +1,5 @@
 // korvane-cli watch DIR: the directory monitor's events as they are delivered, for a while.
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -19,7 +18,11 @@ namespace {
 
 constexpr std::string_view kName = "watch";
 
-constexpr OptionRule kOptions[] = {{"subtree", false}, {"filters"}, {"seconds"}};
+constexpr OptionRule kOptions[] = {
+    Flag("subtree"),
+    Option("filters"),
+    SecondsOption("seconds"),
+};
 
 int Run(const Options& options) {
   using namespace capture;
@@ -42,8 +45,7 @@ int Run(const Options& options) {
     }
     if (filters == 0) return UsageError(kName, "the filter set is empty");
   }
-  auto seconds = SecondsOption(options, "seconds", 10);
-  if (!seconds) return UsageError(kName, "--seconds takes a whole number of seconds");
+  const std::int64_t seconds = options.WholeOr("seconds", 10);
 
   QueuedUiThread ui;
   DirectoryMonitor monitor(ui);
@@ -70,7 +72,7 @@ int Run(const Options& options) {
   };
   if (auto started = monitor.Start(); !started) return Failure(kName, started.error());
   StopOnSignals();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!StopRequested() && std::chrono::steady_clock::now() < end)
     ui.RunUntil([] { return false; }, SliceUntil(end));
   monitor.Stop();  // delivers a batch already read

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/text.h"
+
 namespace korvane::rules {
 
 std::string ExpandLineMarks(std::string_view text) {
@@ -19,11 +21,10 @@ std::string ExpandLineMarks(std::string_view text) {
 }
 
 std::string AboutVersionLine(std::string_view stored) {
-  bool digits = !stored.empty();
-  for (char c : stored) digits = digits && c >= '0' && c <= '9';
-  // Longer than nine digits cannot be a version and would overflow.
-  if (!digits || stored.size() <= 4 || stored.size() > 9) return "Korvane v?";
-  const long v = std::stol(std::string(stored));
+  // Longer than nine digits cannot be a version.
+  const auto number = stored.size() <= 9 ? WholeNumber(stored) : std::nullopt;
+  if (!number || stored.size() <= 4) return "Korvane v?";
+  const std::int64_t v = *number;
   std::string line = "Korvane v" + std::to_string(v / 10000) + "." + std::to_string((v % 10000) / 100);
   if (v % 100 > 0) line += "." + std::to_string(v % 100);
   return line;

@@ -16,6 +16,7 @@
 #include "common/files.h"
 #include "common/launcher.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "korvane/links/pane_page.h"
 #include "korvane/shell/analysis_host.h"
 #include "korvane/shell/main_window.h"
@@ -142,10 +143,9 @@ int RunHeadlessPageCommand(int argc, char** argv) {
     if (arg == "--load") {
       address = value;
     } else if (arg == "--timeout") {
-      char* end = nullptr;
-      const long t = std::strtol(value, &end, 10);
-      if (!*value || *end || t <= 0 || t > 3600) return usage("--timeout takes whole seconds from 1 to 3600");
-      timeout = static_cast<int>(t);
+      const auto t = WholeNumber(value);
+      if (!t || *t <= 0 || *t > 3600) return usage("--timeout takes whole seconds from 1 to 3600");
+      timeout = static_cast<int>(*t);
     } else if (arg == "--pane") {
       pane = value;
     } else {

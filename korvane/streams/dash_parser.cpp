@@ -335,11 +335,11 @@ Result<std::string> ExpandSegmentTemplate(std::string_view pattern, const std::s
         return Failure("bad width in segment template: " + std::string(id));
       }
       format = format.substr(1, format.size() - 2);
-      auto r = std::from_chars(format.data(), format.data() + format.size(), width);
-      if (r.ec != std::errc() || r.ptr != format.data() + format.size() || width < 1 ||
-          width > MaxTemplateWidth) {
+      const auto w = WholeNumber(format);
+      if (!w || *w < 1 || *w > MaxTemplateWidth) {
         return Failure("bad width in segment template: " + std::string(id));
       }
+      width = static_cast<int>(*w);
     }
     std::int64_t value = 0;
     if (name == "RepresentationID" && percent == std::string_view::npos) {

@@ -42,7 +42,7 @@ int StatusCode(std::string_view headers) {
   if (blank == std::string::npos) return 0;
   auto digits = LeadingDigits(Trimmed(std::string_view(line).substr(blank + 1)));
   if (digits.empty() || digits.size() > 6) return 0;
-  return std::stoi(std::string(digits));
+  return static_cast<int>(WholeNumber(digits).value_or(0));
 }
 
 std::string ContentLength(std::string_view headers) {

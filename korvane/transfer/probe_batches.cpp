@@ -1,8 +1,8 @@
 #include "korvane/transfer/probe_batches.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "common/text.h"
 #include "korvane/links/media_link.h"
 
 namespace korvane {
@@ -30,8 +30,9 @@ std::optional<BatchKey> ParseBatchKey(std::string_view key) {
   if (comma == std::string_view::npos || eq == std::string_view::npos || eq < comma) return std::nullopt;
   BatchKey out;
   auto num = [](std::string_view s, std::size_t& v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+    const auto n = WholeNumber(s);
+    if (n) v = static_cast<std::size_t>(*n);
+    return n.has_value();
   };
   if (!num(key.substr(0, comma), out.start) || !num(key.substr(comma + 1, eq - comma - 1), out.count))
     return std::nullopt;

@@ -3,19 +3,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <charconv>
-
+#include "common/text.h"
 #include "korvane/links/link_list.h"
 #include "korvane/transfer/probe_batches.h"
 
 namespace korvane {
 namespace {
 
-std::size_t NumberOr0(const std::string& s) {
-  std::size_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return (r.ec == std::errc() && r.ptr == s.data() + s.size()) ? v : 0;
-}
+std::size_t NumberOr0(const std::string& s) { return static_cast<std::size_t>(WholeNumber(s).value_or(0)); }
 
 void LowerThisThreadsPriority() {
   // Linux applies a nice value set through the thread id to that thread alone.
