@@ -2,7 +2,7 @@
 # Linearity of the whole page analysis as a user runs it: `korvane-cli page` over a generated
 # VKontakte audio list of N rows and of 10*N rows. Prints two ratios of the larger run to the
 # smaller: instructions executed (callgrind, repeatable whatever else the machine does) and wall
-# time (best of three), each less the same measure for an empty page (the program's start).
+# time (the median of five runs, the two pages alternating), each less the same measure for an empty page (the program's start).
 # About 10 means linear; wall time also feels the larger page's memory outgrowing the caches.
 # Usage: bench/analysis_linearity.sh [path/to/korvane-cli] [N]   (default build/bin/korvane-cli, 1000)
 set -euo pipefail
@@ -34,16 +34,10 @@ instructions() {  # body-file
   awk '/^summary:/ {print $2}' "$work/cg.out"
 }
 
-best_ms() {  # body-file
-  local best=
-  for _ in 1 2 3; do
-    local t0 t1 ms
-    t0=$(date +%s%N); run "$1" >/dev/null; t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
+. "$here/bench/timing.sh"
+page_empty() { run "$work/empty.html"; }
+page_small() { run "$work/small.html"; }
+page_large() { run "$work/large.html"; }
 
 page 0 "$work/empty.html"
 page "$n" "$work/small.html"
@@ -55,13 +49,14 @@ large_rows=$(run "$work/large.html" | wc -l)
 
 i0=$(instructions "$work/empty.html")
 is=$(instructions "$work/small.html"); il=$(instructions "$work/large.html")
-t0=$(best_ms "$work/empty.html")
-ts=$(best_ms "$work/small.html"); tl=$(best_ms "$work/large.html")
+t0=$(bench_median page_empty)
+read -r ts tl < <(bench_alternate page_small page_large)
 ratio() { awk -v z="$1" -v a="$2" -v b="$3" 'BEGIN {d = a - z; printf "%.2f", (d > 0 ? (b - z) / d : 0)}'; }
 echo "rows         $n -> $((n * 10))"
 echo "instructions $is -> $il (start $i0)  ratio $(ratio "$i0" "$is" "$il")"
-echo "wall ms      $ts -> $tl (start $t0)  ratio $(ratio "$t0" "$ts" "$tl")"
+awk -v s="$ts" -v l="$tl" -v z="$t0" 'BEGIN { printf "wall ms      %.0f -> %.0f (start %.0f)", s * 1000, l * 1000, z * 1000 }'
+echo "  ratio $(ratio "$t0" "$ts" "$tl")"
 # The same as a ratio line for bench/run-all.sh: seconds beyond the program's start.
 printf 'page analysis %d rows (peer: the same, %d rows)\t%.3f\t%.3f\t%s\n' "$((n * 10))" "$n" \
-  "$(awk -v a="$tl" -v z="$t0" 'BEGIN { print (a - z) / 1000 }')" "$(awk -v a="$ts" -v z="$t0" 'BEGIN { print (a - z) / 1000 }')" \
+  "$(awk -v a="$tl" -v z="$t0" 'BEGIN { print a - z }')" "$(awk -v a="$ts" -v z="$t0" 'BEGIN { print a - z }')" \
   "$(ratio "$t0" "$ts" "$tl")"

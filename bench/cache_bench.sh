@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cache benchmarks, each a ratio measured side by side in one run (the two alternate, three
-# rounds, best of each):
+# Cache benchmarks, each a ratio measured side by side in one run (the two alternate, each the
+# median of five settled runs; see bench/timing.sh):
 #  1. `korvane-cli cache list --kinds '*'` over a generated tree of 100,000 small files against
 #     `file --mime-type -b` (libmagic) over the same files, and against bare_walk (built beside
 #     korvane-cli: opens each file, reads 16 bytes, closes it), the floor for any list;
@@ -19,27 +19,7 @@ command -v file >/dev/null || { echo "needs file(1)" >&2; exit 2; }
 work=$(mktemp -d /tmp/cache-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-seconds() {
-  local s e
-  s=$(date +%s.%N)
-  "$@" >/dev/null
-  e=$(date +%s.%N)
-  awk -v s="$s" -v e="$e" 'BEGIN { print e - s }'
-}
-smaller() { awk -v t="$1" -v b="$2" 'BEGIN { print (b == "" || t < b) ? t : b }'; }
-# Two commands in turn, three rounds: "best-of-the-first best-of-the-second", in seconds. With
-# SETTLE set, the file system's dirty pages are written out before each (untimed), so that
-# neither copy pays for the writeback of the one before it.
-side_by_side() {
-  local a= b=
-  for _ in 1 2 3; do
-    [ -n "${SETTLE:-}" ] && sync -f "$work"
-    a=$(smaller "$(seconds "$1")" "$a")
-    [ -n "${SETTLE:-}" ] && sync -f "$work"
-    b=$(smaller "$(seconds "$2")" "$b")
-  done
-  echo "$a $b"
-}
+. "$here/timing.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo "generating $files files..."
@@ -61,8 +41,9 @@ list_ours() { "$cli" cache list --folder "$work/tree" --kinds '*'; }
 list_file() { find "$work/tree" -type f -print0 | xargs -0 file --mime-type -b; }
 list_bare() { "$bare" "$work/tree"; }
 [ "$(list_ours | wc -l)" = "$files" ] || { echo "cache list did not list every file" >&2; exit 1; }
-read -r t_ours t_file < <(side_by_side list_ours list_file)
-read -r t_ours2 t_bare < <(side_by_side list_ours list_bare)
+BENCH_DROP=("$work/tree")
+read -r t_ours t_file < <(bench_alternate list_ours list_file)
+read -r t_ours2 t_bare < <(bench_alternate list_ours list_bare)
 printf 'cache list, %d files: korvane-cli %.3f s, file --mime-type %.3f s, ratio %.3f\n' \
   "$files" "$t_ours" "$t_file" "$(ratio "$t_ours" "$t_file")"
 printf 'cache list, %d files: korvane-cli %.3f s, bare walk %.3f s, ratio %.3f\n' \
@@ -72,9 +53,15 @@ rm -rf "$work/tree"
 echo "generating 1 GiB..."
 mkdir -p "$work/cache" "$work/out"
 head -c 1073741824 /dev/urandom >"$work/cache/0123456789abcdef_0"
-save_ours() { rm -f "$work/out/ours"; "$cli" cache save --folder "$work/cache" --size 1073741824 --to "$work/out/ours"; }
-save_cp() { rm -f "$work/out/cp"; cp --reflink=never "$work/cache/0123456789abcdef_0" "$work/out/cp"; }
-read -r t_save t_cp < <(SETTLE=1 side_by_side save_ours save_cp)
+save_ours() { "$cli" cache save --folder "$work/cache" --size 1073741824 --to "$work/out/ours"; }
+save_cp() { cp --reflink=never "$work/cache/0123456789abcdef_0" "$work/out/cp"; }
+# Neither copy pays for removing or writing back the one before it.
+remove_copies() { rm -f "$work/out/ours" "$work/out/cp"; }
+BENCH_DROP=("$work/cache")
+BENCH_BEFORE=remove_copies
+read -r t_save t_cp < <(bench_alternate save_ours save_cp)
+BENCH_BEFORE=
+save_ours > /dev/null  # the runs above removed every copy but the last
 cmp "$work/cache/0123456789abcdef_0" "$work/out/ours" || { echo "saved copy differs" >&2; exit 1; }
 printf 'cache save, 1 GiB: korvane-cli %.3f s, cp --reflink=never %.3f s, ratio %.3f\n' \
   "$t_save" "$t_cp" "$(ratio "$t_save" "$t_cp")"

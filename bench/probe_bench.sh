@@ -4,7 +4,8 @@
 # `xargs -P3 curl` fetching the same addresses' headers and first 1024 bytes. Also korvane-cli
 # on N/10 addresses, to show that the time grows with the input and no faster. Then the same
 # addresses over https (HTTP/2, a self-signed certificate made for this run and trusted with
-# --cacert) against one `curl --parallel-max 3 --http2` process. Each time is the best of three.
+# --cacert) against one `curl --parallel-max 3 --http2` process. Each pair alternates, and each
+# time is the median of five settled runs (bench/timing.sh).
 # Ends with one line per ratio: NAME <TAB> OURS <TAB> PEER <TAB> OURS/PEER (bench/run-all.sh).
 # Usage: bench/probe_bench.sh [path/to/korvane-cli] [N]   (default build/bin/korvane-cli, 300)
 set -euo pipefail
@@ -79,15 +80,8 @@ addresses "$n" "https://media.test:$tls_port" > "$work/tls.txt"
 resolve="media.test:$port:127.0.0.1"
 tls_resolve="media.test:$tls_port:127.0.0.1"
 
-seconds() { local s=$(date +%s.%N); "$@" > /dev/null; local e=$(date +%s.%N); awk "BEGIN { print $e - $s }"; }
-best() {
-  local b= t
-  for _ in 1 2 3; do
-    t=$(seconds "$@")
-    if [ -z "$b" ] || awk "BEGIN { exit !($t < $b) }"; then b=$t; fi
-  done
-  echo "$b"
-}
+. "$here/bench/timing.sh"
+BENCH_DROP=("$work/www")
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 run_korvane() { xargs -a "$1" "$cli" probe --resolve "$resolve"; }
@@ -115,12 +109,16 @@ untyped=$(run_korvane "$work/tenth.txt" | awk -F'\t' '$4 != "mp4"' | wc -l)
 untyped=$(run_korvane_tls "$work/tls.txt" | awk -F'\t' '$4 != "mp4"' | wc -l)
 [ "$untyped" -eq 0 ] || { echo "korvane-cli probe left $untyped https addresses untyped" >&2; exit 1; }
 
-t_small=$(best run_korvane "$work/tenth.txt")
-t_korvane=$(best run_korvane "$work/all.txt")
-t_curl=$(seconds run_curl "$work/all.txt")  # a process per address: slow, so once
-t_parallel=$(best run_curl_parallel "$work/all.txt")
-t_tls=$(best run_korvane_tls "$work/tls.txt")
-t_curl_tls=$(best run_curl_tls "$work/tls.txt")
+probe_tenth() { run_korvane "$work/tenth.txt"; }
+probe_all() { run_korvane "$work/all.txt"; }
+curl_all() { run_curl "$work/all.txt"; }
+curl_parallel_all() { run_curl_parallel "$work/all.txt"; }
+probe_tls() { run_korvane_tls "$work/tls.txt"; }
+curl_tls() { run_curl_tls "$work/tls.txt"; }
+read -r t_small t_all < <(bench_alternate probe_tenth probe_all)
+read -r t_korvane t_parallel < <(bench_alternate probe_all curl_parallel_all)
+t_curl=$(BENCH_ROUNDS=1 bench_median curl_all)  # a process per address: slow, so once
+read -r t_tls t_curl_tls < <(bench_alternate probe_tls curl_tls)
 
 printf 'addresses: %d\n' "$n"
 printf 'korvane-cli probe, %d addresses: %.3f s\n' "$((n / 10))" "$t_small"
@@ -129,7 +127,7 @@ printf 'xargs -P3 curl,    %d addresses: %.3f s\n' "$n" "$t_curl"
 printf 'curl --parallel-max 3, %d addresses: %.3f s\n' "$n" "$t_parallel"
 printf 'ratio korvane/curl: %s\n' "$(ratio "$t_korvane" "$t_curl")"
 printf 'ratio korvane/curl --parallel: %s\n' "$(ratio "$t_korvane" "$t_parallel")"
-printf 'ratio 10x input: %s\n' "$(ratio "$t_korvane" "$t_small")"
+printf 'ratio 10x input: %s\n' "$(ratio "$t_all" "$t_small")"
 printf 'korvane-cli probe https, %d addresses: %.3f s\n' "$n" "$t_tls"
 printf 'curl --parallel-max 3 --http2, %d addresses: %.3f s\n' "$n" "$t_curl_tls"
 printf 'ratio korvane/curl https: %s\n' "$(ratio "$t_tls" "$t_curl_tls")"

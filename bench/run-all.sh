@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Every benchmark of bench/, one line each: NAME <TAB> OURS <TAB> PEER <TAB> OURS/PEER, the peer
-# named in NAME. Times are seconds, except where NAME says bytes. The scripts (every *.sh here
-# but this one) each get korvane-cli's path and print their own ratio lines among their other
-# output; only those lines are kept, so a new script that prints them joins without an edit.
+# named in NAME. Times are seconds, except where NAME says bytes. First the tools the benchmarks
+# need are installed (install-bench-deps.sh). The scripts (every *.sh here but this one, that
+# one and timing.sh, which they source) each get korvane-cli's path and print their own ratio
+# lines among their other output; only those lines are kept, so a new script that prints them
+# joins without an edit. Each timed side's spread over its runs goes to stderr.
 # The Google Benchmark binary gives its linearity ratios: each benchmark at ten times its
 # smallest input against that smallest input (about 10 means linear).
 # Usage: bash bench/run-all.sh [BIN_DIR]   (default build/bin, which holds korvane-cli,
@@ -13,14 +15,17 @@ bin=$(cd "${1:-$here/../build/bin}" 2>/dev/null && pwd) || { echo "no folder ${1
 [ -x "$bin/korvane-cli" ] || { echo "no korvane-cli in $bin (build it first)" >&2; exit 2; }
 ratio_line='^[^\t]+\t[0-9.e+-]+\t[0-9.e+-]+\t[0-9.e+-]+$'
 failed=0
+bash "$here/install-bench-deps.sh" > /dev/null ||
+  echo "install-bench-deps.sh failed: benchmarks that need a missing tool say so" >&2
 
 for script in "$here"/*.sh; do
-  [ "$(basename "$script")" = "run-all.sh" ] && continue
+  case "$(basename "$script")" in run-all.sh | install-bench-deps.sh | timing.sh) continue ;; esac
   log=$(mktemp)
   if bash "$script" "$bin/korvane-cli" > "$log" 2>&1; then
     if ! grep -P "$ratio_line" "$log"; then
       echo "$(basename "$script"): no ratio line" >&2
     fi
+    grep -P '^[^\t]+: lowest [0-9.]+ median [0-9.]+ highest ' "$log" | sed "s/^/$(basename "$script") /" >&2
   else
     echo "$(basename "$script") failed:" >&2
     tail -5 "$log" >&2

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Stream saving speed: `korvane-cli stream --save` of a 200-segment HLS stream (MPEG-TS, 0.5 s
 # segments) from a loopback nginx against `ffmpeg -i URL -c copy` of the same stream, in one
-# run; prints both times and their ratio (korvane / ffmpeg), and last the line
+# run, the two alternating (each the median of five settled runs, bench/timing.sh); prints both times and their ratio (korvane / ffmpeg), and last the line
 # NAME <TAB> OURS <TAB> PEER <TAB> RATIO that bench/run-all.sh collects.
 # Usage: bench/stream_save_bench.sh [path/to/korvane-cli]   (default build/bin/korvane-cli)
 set -euo pipefail
@@ -54,9 +54,15 @@ done
 [ -n "$nginx_pid" ] || { echo "nginx did not start" >&2; exit 1; }
 
 url=http://127.0.0.1:$port/hls/index.m3u8
-seconds() { local s=$(date +%s.%N); "$@" > /dev/null; echo "$(date +%s.%N) - $s" | bc -l; }
-korvane=$(seconds "$cli" stream "$url" --save 1 --to "$work/out/korvane.ts")
-ffmpeg_time=$(seconds ffmpeg -hide_banner -loglevel error -i "$url" -c copy -f mpegts "$work/out/ffmpeg.ts")
+. "$here/bench/timing.sh"
+save_korvane() { "$cli" stream "$url" --save 1 --to "$work/out/korvane.ts"; }
+save_ffmpeg() { ffmpeg -hide_banner -loglevel error -y -i "$url" -c copy -f mpegts "$work/out/ffmpeg.ts"; }
+remove_saved() { rm -f "$work/out/korvane.ts" "$work/out/ffmpeg.ts"; }
+BENCH_DROP=("$work/www/hls")
+BENCH_BEFORE=remove_saved
+read -r korvane ffmpeg_time < <(bench_alternate save_korvane save_ffmpeg)
+BENCH_BEFORE=
+save_korvane > /dev/null  # the runs above removed every saved file but the last
 printf 'segments\t%s\nbytes\t%s\t%s\n' "$segments" "$(stat -c %s "$work/out/korvane.ts")" "$(stat -c %s "$work/out/ffmpeg.ts")"
 printf 'korvane\t%.3f s\nffmpeg\t%.3f s\nratio\t%.2f\n' "$korvane" "$ffmpeg_time" "$(echo "$korvane / $ffmpeg_time" | bc -l)"
 printf 'stream save %s HLS segments (peer: ffmpeg -c copy)\t%.3f\t%.3f\t%.2f\n' "$segments" "$korvane" "$ffmpeg_time" \

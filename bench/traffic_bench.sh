@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Traffic watcher replay speed: `korvane-cli sniff --pcap` against `tshark -r FILE -Y http` on the
-# same capture of at least 100,000 packets, as a ratio in one run. Without a capture given, one
+# same capture of at least 100,000 packets, as a ratio in one run (the two alternate, each the
+# median of five settled runs, bench/timing.sh). Without a capture given, one
 # is recorded on loopback (root, tcpdump, nginx, curl): keep-alive connections fetching small
 # media files, 404s and pages.
 # Usage: bench/traffic_bench.sh [path/to/korvane-cli] [capture.pcap]
@@ -59,11 +60,13 @@ fi
 packets=$(tshark -r "$capture" -T fields -e frame.number 2>/dev/null | wc -l)
 [ "$packets" -ge 100000 ] || echo "warning: only $packets packets" >&2
 
-seconds() { local s=$(date +%s.%N); "$@" > "$work/out.txt"; local e=$(date +%s.%N); awk "BEGIN { print $e - $s }"; }
-t_korvane=$(seconds "$cli" sniff --pcap "$capture")
-reports=$(wc -l < "$work/out.txt")
-t_tshark=$(seconds tshark -r "$capture" -Y http)
-messages=$(wc -l < "$work/out.txt")
+. "$here/bench/timing.sh"
+sniff_korvane() { "$cli" sniff --pcap "$capture"; }
+read_tshark() { tshark -r "$capture" -Y http; }
+BENCH_DROP=("$capture")
+read -r t_korvane t_tshark < <(bench_alternate sniff_korvane read_tshark)
+reports=$(sniff_korvane | wc -l)
+messages=$(read_tshark | wc -l)
 printf 'packets: %d\n' "$packets"
 printf 'korvane-cli sniff --pcap: %.3f s, %d reports\n' "$t_korvane" "$reports"
 printf 'tshark -r -Y http:        %.3f s, %d HTTP messages\n' "$t_tshark" "$messages"

@@ -93,6 +93,53 @@ seed fuzz_instance_message other " OPEN  \r\nGET / HTTP/1.1\r\n"
 seed fuzz_sniffed_file sniffed "http://v.test/a.flv\t3013\tflv\r\nhttp://v.test/s.mp3\t99000000000\tmp3\n\n"
 seed fuzz_sniffed_file bad "http://v.test/a.flv\t3013\n"
 
+# Download names: title \x01 kind \x01 address, as the naming tests give them.
+seed fuzz_download_naming mp3 "Song\x01mp3\x01http://a.test/s.MP3"
+seed fuzz_download_naming path "../../etc/passwd\x01txt\x01http://a.test/c"
+seed fuzz_download_naming extension "Clip\x01-\x01http://a.test/v/clip.mp4?x=1.exe#y.z"
+seed fuzz_download_naming no-extension "Clip\x01../x\x01http://a.test/v.d/clip"
+seed fuzz_download_naming dots "..\x01\x01http://a.test/c"
+seed fuzz_download_naming cut "a$(printf '\xd1\x8f%.0s' $(seq 125))\x01mp4\x01http://a.test/c"
+
+# Shortcut files as the favourites tests write them.
+seed fuzz_favourites crlf "[InternetShortcut]\r\nURL=http://a/\r\n"
+seed fuzz_favourites lower "[DEFAULT]\nBASEURL=x\n[internetshortcut]\nurl=http://b/?q=1\nIconIndex=0\n"
+seed fuzz_favourites other "[Other]\nURL=http://c/\n"
+seed fuzz_favourites long "[InternetShortcut]\r\nURL=http://example.org/$(printf '\xd1\x8f%.0s' $(seq 1100))\r\n"
+
+seed_file fuzz_service_list shipped "" "$root/data/slist.ini"
+seed fuzz_service_list groups "; comment http://not.an.entry\r\nGoogle  http://www.google.ru/ \r\n Secure\thttps://example.org/a?b=http://c \r\nMixed https://one/ then http://two/\r\n\r\n\r\n- http://-\r\nCaption only http://-\nya.ru\n\nG4 http://4\n\nG5 http://5\n\n\nG8 http://8"
+seed fuzz_service_list bom "\xef\xbb\xbf\xd0\x92\xd0\xb8\xd0\xb4\xd0\xb5\xd0\xbe http://v/\n"
+
+# FINI.ini under the chooser and the settings window; the first line is typed into every field.
+seed fuzz_settings choice "[vkmlFm]\nms=9\n"
+seed fuzz_settings not-a-number "[vkmlFm]\nms=abc\n"
+seed fuzz_settings pages "http://vkontakte.ru/video/find.php\r\n[vkmlFm]\r\nms=4\r\n[mm]\r\nhomepage=http://vkontakte.ru\r\nvkvd=http://vkontakte.ru/video/find.php\r\nvkad=http://www.weborama.ru\r\n"
+seed fuzz_settings short "  abcd \t\n[mm]\nhomepage=ya.ru\n"
+
+# The maker's site: an even first byte for the settings page and the texts beside it, an odd one
+# for the archive (built here with python's zipfile, as the tests build theirs with libzip).
+seed fuzz_update_input page "\x00<html><body><!-- krvsettings --><span id=\"uurl\">http://a.test/u.zip?a=1&amp;b=2</span><div ID='uver'> 7<b>0</b>004 </div><p id=usiz>1000</p><div id=msg>&#1055;&#1088;&lt;b&gt;ok&lt;/b&gt;___line 2___</div><div id=cap>&quot;Cap&quot;</div></body></html>"
+seed fuzz_update_input key "\x00e4e69bd051f2e035a0e421bfe4ff702e3e1758f4258859e7ae771ad3615d4ea5"
+seed fuzz_update_input signature "\x00$(printf 'a%.0s' $(seq 128))\r\n"
+python3 - "$raw/fuzz_update_input" <<'PY'
+import io, sys, zipfile
+def archive(name, members):
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
+        for member, content, mode in members:
+            info = zipfile.ZipInfo(member)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = mode << 16
+            z.writestr(info, content)
+    open(f"{sys.argv[1]}/{name}", "wb").write(b"\x01" + data.getvalue())
+archive("zip", [("readme.txt", "r", 0o100644), ("Update.exe", "wrong case", 0o100644),
+                ("update.exe", "#!/bin/sh\necho updater\n", 0o100755), ("dir/update.ini", "nested", 0o100644),
+                ("update.ini", "[u]\n", 0o100644)])
+archive("zip-escape", [("../update.exe", "escape", 0o100644), ("/update.ini", "absolute", 0o100644),
+                       ("update.exe", "/etc/passwd", 0o120777)])
+PY
+
 # Streams: every manifest the stream tests serve.
 for f in "$fixtures"/streams/*/*.mpd; do
   seed_file fuzz_dash_manifest "$(basename "$(dirname "$f")")" "" "$f"

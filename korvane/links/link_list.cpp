@@ -65,10 +65,10 @@ void LinkList::AddMediaLink(std::string_view title, std::string_view info, std::
                    std::string(duration),   std::string(size), std::string(pageAddress),
                    std::string(altAddress), std::string(kind)};
     if (append) {
-      PageLinks.Append(link);
+      PageLinks.Append(std::move(link));
     } else {
       if (Trimmed(link.Title).empty()) link.Title = "Untitled";
-      PageLinks.Prepend(link);
+      PageLinks.Prepend(std::move(link));
     }
   }
   MarkChanged();

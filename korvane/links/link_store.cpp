@@ -35,6 +35,37 @@ const std::string& FieldOf(const MediaLink& link, int f) { return FieldOf(const_
 
 }  // namespace
 
+LinkStore::LinkStore()
+    : pool_(std::make_unique<std::pmr::unsynchronized_pool_resource>()), lineCounts_(pool_.get()) {}
+
+LinkStore::~LinkStore() = default;
+
+// The index is rebuilt in the store's own pool rather than copied or moved, so that no index
+// holds blocks of another store's pool.
+LinkStore::LinkStore(const LinkStore& other) : LinkStore() {
+  lines_ = other.lines_;
+  Reindex();
+}
+
+LinkStore::LinkStore(LinkStore&& other) : LinkStore() { *this = std::move(other); }
+
+LinkStore& LinkStore::operator=(const LinkStore& other) {
+  if (this != &other) {
+    lines_ = other.lines_;
+    Reindex();
+  }
+  return *this;
+}
+
+LinkStore& LinkStore::operator=(LinkStore&& other) {
+  if (this != &other) {
+    lines_ = std::move(other.lines_);
+    other.Clear();
+    Reindex();
+  }
+  return *this;
+}
+
 const std::string& LinkStore::Field(std::size_t record, LinkField f) const {
   return lines_.at(FieldLine(record, f));
 }
@@ -55,16 +86,16 @@ MediaLink LinkStore::Record(std::size_t record) const {
   return link;
 }
 
-void LinkStore::Append(const MediaLink& link) {
+void LinkStore::Append(MediaLink link) {
   for (int f = 0; f < LinkFieldCount; ++f) {
-    lines_.push_back(FieldOf(link, f));
+    lines_.push_back(std::move(FieldOf(link, f)));
     Index(lines_.back());
   }
 }
 
-void LinkStore::Prepend(const MediaLink& link) {
+void LinkStore::Prepend(MediaLink link) {
   for (int f = LinkFieldCount - 1; f >= 0; --f) {
-    lines_.push_front(FieldOf(link, f));
+    lines_.push_front(std::move(FieldOf(link, f)));
     Index(lines_.front());
   }
 }
@@ -88,6 +119,11 @@ void LinkStore::AssignLines(std::vector<std::string> lines) {
     lines_.push_back(std::move(line));
     Index(lines_.back());
   }
+}
+
+void LinkStore::Reindex() {
+  lineCounts_.clear();
+  for (const auto& line : lines_) Index(line);
 }
 
 bool LinkStore::HasLine(std::string_view line) const { return lineCounts_.find(line) != lineCounts_.end(); }
@@ -130,10 +166,14 @@ StoreDigest LinkStore::TextDigest() const {
   return StoreDigest(digest);
 }
 
-void LinkStore::Index(const std::string& line) { ++lineCounts_[line]; }
+void LinkStore::Index(const std::string& line) {
+  auto it = lineCounts_.find(std::string_view(line));
+  if (it == lineCounts_.end()) it = lineCounts_.emplace(std::string_view(line), 0).first;
+  ++it->second;
+}
 
 void LinkStore::Unindex(const std::string& line) {
-  auto it = lineCounts_.find(line);
+  auto it = lineCounts_.find(std::string_view(line));
   if (it != lineCounts_.end() && --it->second == 0) lineCounts_.erase(it);
 }
 

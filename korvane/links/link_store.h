@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +33,13 @@ class StoreDigest {
 
 class LinkStore {
  public:
+  LinkStore();
+  LinkStore(const LinkStore& other);
+  LinkStore(LinkStore&& other);
+  LinkStore& operator=(const LinkStore& other);
+  LinkStore& operator=(LinkStore&& other);
+  ~LinkStore();
+
   const std::deque<std::string>& Lines() const { return lines_; }
   std::size_t LineCount() const { return lines_.size(); }
   std::size_t RecordCount() const { return lines_.size() / LinkFieldCount; }
@@ -40,8 +49,8 @@ class LinkStore {
   void SetField(std::size_t record, LinkField f, std::string value);
   MediaLink Record(std::size_t record) const;
 
-  void Append(const MediaLink& link);
-  void Prepend(const MediaLink& link);
+  void Append(MediaLink link);
+  void Prepend(MediaLink link);
   void RemoveRecord(std::size_t record);
   void Clear();
   void AssignLines(std::vector<std::string> lines);
@@ -59,12 +68,17 @@ class LinkStore {
  private:
   void Index(const std::string& line);
   void Unindex(const std::string& line);
+  void Reindex();
   std::deque<std::string> lines_;  // extractors may insert at the front
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> lineCounts_;
+  // The index's nodes and keys live in the store's own pool: a page of many links would
+  // otherwise scatter a few small blocks per link over the heap, and the time to add and free
+  // them grew faster than the page once the heap outgrew the processor's caches.
+  std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_;
+  std::pmr::unordered_map<std::pmr::string, std::size_t, Hash, std::equal_to<>> lineCounts_;
 };
 
 // Every whole record as one line, its eight fields in field order joined by TAB, each line

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <memory>
+
 namespace korvane {
 namespace {
 
@@ -37,6 +39,24 @@ TEST(LinkStore, RecordsAreEightLinesAndTheIndexFollowsEveryChange) {
   store.Clear();
   EXPECT_FALSE(store.HasLine("y"));
   EXPECT_THROW(store.RemoveRecord(0), std::out_of_range);
+}
+
+// Each store keeps its own index: a copy or a moved-to store answers from its lines alone,
+// whatever later happens to the store it came from.
+TEST(LinkStore, CopiesAndMovesCarryTheirOwnIndex) {
+  auto copy = std::make_unique<LinkStore>();
+  copy->Append(Link("A", "http://a.test/1.mp3"));
+  LinkStore original = *copy;
+  copy.reset();
+  EXPECT_TRUE(original.HasLine("http://a.test/1.mp3"));
+  LinkStore moved = std::move(original);
+  EXPECT_TRUE(moved.HasLine("A"));
+  EXPECT_FALSE(original.HasLine("A"));  // NOLINT(bugprone-use-after-move): left empty
+  original = moved;
+  moved.SetField(0, LinkField::Title, "B");
+  EXPECT_TRUE(original.HasLine("A"));
+  EXPECT_FALSE(original.HasLine("B"));
+  EXPECT_TRUE(moved.HasLine("B"));
 }
 
 // The digest is read line by line; it must be the hash of the whole text, so stores with the
