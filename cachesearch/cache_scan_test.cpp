@@ -138,7 +138,7 @@ TEST(ScanCache, RealChromiumEntries) {
   f.folder = std::string(KORVANE_SOURCE_DIR) + "/tests/fixtures/caches/chromium";
   f.reference = Clock::now();
   f.kinds = KindsForIndex(2);
-  SignatureList sgn = LoadSignatureList(std::string(KORVANE_SOURCE_DIR) + "/data/sgn.txt");
+  SignatureList sgn = *LoadSignatureList(std::string(KORVANE_SOURCE_DIR) + "/data/sgn.txt");
   std::multiset<std::int64_t> sizes;
   ScanCache(f, sgn, {}, [&](CacheEntry e) { sizes.insert(e.size); });
   // flv, mp3, the two-range mp3 and the ranged mp4; not the gif, not the header-only "_0".

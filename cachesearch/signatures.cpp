@@ -56,12 +56,12 @@ bool MatchesWithSkips(std::string_view hex, std::string_view pattern) {
 
 }  // namespace
 
-SignatureList LoadSignatureList(const std::string& path) {
+korvane::Result<SignatureList> LoadSignatureList(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) return korvane::Failure("cannot read " + path);
   std::ostringstream all;
   all << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + path);
+  if (in.bad()) return korvane::Failure("cannot read " + path);
   const std::string text = all.str();
   SignatureList lines;
   std::size_t start = 0;

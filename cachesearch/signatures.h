@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+
 namespace cachesearch {
 
 using SignatureList = std::vector<std::string>;
@@ -23,8 +25,8 @@ struct SignatureError : std::runtime_error {
 // At most this many leading bytes decide a file's type.
 inline constexpr std::size_t kSignatureBytes = 13;
 
-// Lines of a text file (CR LF, LF or CR); throws std::runtime_error when it cannot be read.
-SignatureList LoadSignatureList(const std::string& path);
+// Lines of a text file (CR LF, LF or CR), or why it cannot be read.
+korvane::Result<SignatureList> LoadSignatureList(const std::string& path);
 
 // Uppercase hex text of up to kSignatureBytes leading bytes, two digits per byte.
 std::string HexText(std::string_view bytes);

@@ -80,9 +80,11 @@ TEST(LoadSignatureList, AnyLineEndAndEmptyFile) {
     std::ofstream(dir / "a.txt", std::ios::binary) << "A_a\r\nB_b\nC_c\rD_d";
     std::ofstream(dir / "empty.txt", std::ios::binary);
   }
-  EXPECT_EQ(LoadSignatureList((dir / "a.txt").string()), (SignatureList{"A_a", "B_b", "C_c", "D_d"}));
-  EXPECT_TRUE(LoadSignatureList((dir / "empty.txt").string()).empty());
-  EXPECT_THROW(LoadSignatureList((dir / "missing.txt").string()), std::runtime_error);
+  EXPECT_EQ(*LoadSignatureList((dir / "a.txt").string()), (SignatureList{"A_a", "B_b", "C_c", "D_d"}));
+  EXPECT_TRUE(LoadSignatureList((dir / "empty.txt").string())->empty());
+  const auto missing = LoadSignatureList((dir / "missing.txt").string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "cannot read " + (dir / "missing.txt").string());
 }
 
 TEST(SniffFileType, ReadsTheLeadingBytes) {
@@ -106,7 +108,7 @@ TEST(SniffFileType, ReadsTheLeadingBytes) {
 // The shipped sgn.txt: every line is well-formed and the leading bytes of each format get the
 // expected type, the more specific lines winning over the general ones.
 TEST(ShippedSignatures, TypesTheMediaFormats) {
-  const SignatureList list = LoadSignatureList(std::string(KORVANE_SOURCE_DIR) + "/data/sgn.txt");
+  const SignatureList list = *LoadSignatureList(std::string(KORVANE_SOURCE_DIR) + "/data/sgn.txt");
   ASSERT_FALSE(list.empty());
   for (const auto& line : list) {
     EXPECT_NE(line.find('_'), std::string::npos) << line;

@@ -76,11 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         name.find('\0') != std::string::npos || name.size() + PartialFileSuffix.size() > kMaxFileNameBytes)
       abort();
     if (ValidUtf8(title) && ValidUtf8(kind) && !ValidUtf8(name)) abort();
-    const std::string path = ReserveDownloadTarget(folder, name, {});
-    if (path.empty()) abort();  // a name DownloadFileName gives is always usable
-    CheckReserved(folder, path);
+    const auto path = ReserveDownloadTarget(folder, name, {});
+    if (!path) abort();  // a name DownloadFileName gives is always usable
+    CheckReserved(folder, *path);
   }
   // Any bytes as a name: refused, or reserved inside the folder.
-  CheckReserved(folder, ReserveDownloadTarget(folder, std::string(input.substr(0, 300)), {}));
+  const auto any = ReserveDownloadTarget(folder, std::string(input.substr(0, 300)), {});
+  CheckReserved(folder, any ? *any : std::string());
   return 0;
 }

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), kSignatureBytes);
   const std::string file(reinterpret_cast<const char*>(data) + kSignatureBytes, size - kSignatureBytes);
   { std::ofstream(path, std::ios::binary | std::ios::trunc) << file; }
-  const SignatureList list = LoadSignatureList(path);
+  const auto loaded = LoadSignatureList(path);
+  Require(loaded.has_value());  // the file was just written
+  const SignatureList& list = *loaded;
   for (const std::string& line : list) Require(line.find_first_of("\r\n") == std::string::npos);
   const std::string hex = HexText(bytes);
   Require(hex.size() == 2 * kSignatureBytes);

@@ -144,11 +144,10 @@ VantrelWindow::VantrelWindow(const std::string& programFolder, QWidget* parent)
 
   // 3. Signatures: without them nothing is typed, so say so, and go on with the rest.
   const std::string sgn = programFolder_ + "sgn.txt";
-  try {
-    signatures_ = cachesearch::LoadSignatureList(sgn);
-  } catch (const std::exception& e) {
-    ShowError(QStringLiteral("%1: %2").arg(Q(sgn), QString::fromLocal8Bit(e.what())));
-  }
+  if (auto loaded = cachesearch::LoadSignatureList(sgn))
+    signatures_ = std::move(*loaded);
+  else
+    ShowError(QStringLiteral("%1: %2").arg(Q(sgn), QString::fromLocal8Bit(loaded.error().c_str())));
   // 4-6. Settings into the controls, written back, the filter derived, then every change saved.
   ApplySettings();
   SaveFilter();

@@ -109,7 +109,7 @@ class Capture : public ::testing::Test {
   TrafficCapture capture{ui,
                          timers,
                          {[this] { return owner; }, [this](std::int64_t id) { return (owner = id), true; }, "owner"},
-                         cachesearch::LoadSignatureList(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt"),
+                         *cachesearch::LoadSignatureList(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt"),
                          kMe,
                          [this] { return links; },
                          report};

@@ -136,13 +136,12 @@ int List(const Options& o, const std::string& folder) {
   f.reference = Clock::now();
 
   const std::string sgn = korvane::ProgramFolder() + "sgn.txt";
-  SignatureList list;
-  try {
-    list = LoadSignatureList(sgn);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-cli cache list: %s\n", e.what());
+  auto loaded = LoadSignatureList(sgn);
+  if (!loaded) {
+    std::fprintf(stderr, "korvane-cli cache list: %s\n", loaded.error().c_str());
     return 2;
   }
+  const SignatureList& list = *loaded;
   std::vector<CacheEntry> rows;
   bool complete = ScanCache(f, list, Control(), [&](CacheEntry e) { rows.push_back(std::move(e)); });
   // As Vantrel shows the list after a scan: newest first.
@@ -301,11 +300,10 @@ int CopyPaths(const Options& o, const std::string&) {
   if (o.Has("to") && o.Positional().size() > 1)
     return Refuse(kSub, "--to takes one PATH; use --into for several");
   SignatureList signatures;
-  try {
-    signatures = LoadSignatureList(korvane::ProgramFolder() + "sgn.txt");
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-cli cache copy: %s; files keep their names\n", e.what());
-  }
+  if (auto loaded = LoadSignatureList(korvane::ProgramFolder() + "sgn.txt"))
+    signatures = std::move(*loaded);
+  else
+    std::fprintf(stderr, "korvane-cli cache copy: %s; files keep their names\n", loaded.error().c_str());
   // Every file is typed before anything is copied, so a wrong PATH copies nothing.
   CacheFilter everything;
   std::vector<ListedFile> files;

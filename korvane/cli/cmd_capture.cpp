@@ -140,12 +140,9 @@ int Run(const Options& options) {
   }
   auto stateDir = StateDirOption(options, error);
   if (!stateDir) return UsageError(kName, error);
-  cachesearch::SignatureList signatures;
-  try {
-    signatures = cachesearch::LoadSignatureList(ProgramFolder() + "sgn.txt");
-  } catch (const std::exception& e) {
-    return UsageError(kName, e.what());
-  }
+  auto loaded = cachesearch::LoadSignatureList(ProgramFolder() + "sgn.txt");
+  if (!loaded) return UsageError(kName, loaded.error());
+  cachesearch::SignatureList signatures = std::move(*loaded);
 
   IniFile fini(*stateDir + "FINI.ini");
   QueuedUiThread ui;

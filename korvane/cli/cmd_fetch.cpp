@@ -68,9 +68,10 @@ int CmdFetch(int argc, char** argv) {
   std::error_code ec;
   const std::string folder = std::filesystem::absolute(chosen, ec).lexically_normal().string();
   if (ec || chosen.empty()) return UsageError(kName, "no download folder");
-  const std::string target = ReserveDownloadTarget(
-      folder, DownloadFileName(DownloadTitle(row), row.Kind, DownloadAddress(row)), {}, &error);
-  if (target.empty()) return Failed(error);
+  const auto reserved =
+      ReserveDownloadTarget(folder, DownloadFileName(DownloadTitle(row), row.Kind, DownloadAddress(row)), {});
+  if (!reserved) return Failed(reserved.error());
+  const std::string& target = *reserved;
   const std::string part = target + std::string(PartialFileSuffix);
 
   // The list's size when the probe found one, else what the answer announces.
@@ -89,7 +90,7 @@ int CmdFetch(int argc, char** argv) {
     std::filesystem::remove(part, ignored);
     return Failed(download.FailureReason().empty() ? "not complete" : download.FailureReason());
   }
-  if (!CompleteDownloadTarget(target, &error)) return Failed(error);
+  if (auto completed = CompleteDownloadTarget(target); !completed) return Failed(completed.error());
   std::printf("saved\t%s\t%lld\n", target.c_str(), static_cast<long long>(FileSizeOrDefault(target, 0)));
   return ExitDone;
 }

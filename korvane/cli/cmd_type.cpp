@@ -17,13 +17,12 @@ int CmdType(int argc, char** argv) {
     return 2;
   }
   const std::string sgn = korvane::ProgramFolder() + "sgn.txt";
-  cachesearch::SignatureList list;
-  try {
-    list = cachesearch::LoadSignatureList(sgn);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvane-cli type: %s\n", e.what());
+  const auto loaded = cachesearch::LoadSignatureList(sgn);
+  if (!loaded) {
+    std::fprintf(stderr, "korvane-cli type: %s\n", loaded.error().c_str());
     return 2;
   }
+  const cachesearch::SignatureList& list = *loaded;
   int rc = 0;
   for (int i = 1; i < argc; ++i) {
     try {

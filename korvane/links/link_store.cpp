@@ -31,8 +31,6 @@ std::string& FieldOf(MediaLink& link, int f) {
   }
 }
 
-const std::string& FieldOf(const MediaLink& link, int f) { return FieldOf(const_cast<MediaLink&>(link), f); }
-
 }  // namespace
 
 LinkStore::LinkStore()

@@ -13,7 +13,6 @@ namespace {
 
 std::string Text(bool b) { return b ? "true" : "false"; }
 std::string Text(std::int64_t n) { return std::to_string(n); }
-std::string Text(std::string s) { return s; }
 
 // Each setting's place in FINI.ini, what it reads as in a file without it, and what a stored
 // value reads as: the file is shared with the original program and hand editing, so these

@@ -19,10 +19,12 @@ void Remove(const std::string& path) {
 // The next free name beside the row's path, reserved; empty with the row's reason when none.
 std::string OtherName(DownloadRow& row) {
   const std::string folder = std::filesystem::path(row.path).parent_path().string();
-  std::string failure;
-  std::string other = ReserveDownloadTarget(folder, row.name, {}, &failure);
-  if (other.empty()) row.reason = failure;
-  return other;
+  auto other = ReserveDownloadTarget(folder, row.name, {});
+  if (!other) {
+    row.reason = other.error();
+    return {};
+  }
+  return *other;
 }
 
 void Rename(DownloadRow& row, const std::string& path) {

@@ -111,12 +111,12 @@ bool DownloadCenter::DownloadListRow(QWebEnginePage* page, const ShownRow& listR
   row.referrer = listRow.PageAddress;
   const std::string name =
       DownloadFileName(DownloadTitle(listRow), listRow.Kind.empty() ? "-" : listRow.Kind, row.address);
-  std::string failure;
-  row.path = ReserveDownloadTarget(Folder(), name, rows_.HeldPaths(), &failure);
+  const auto reserved = ReserveDownloadTarget(Folder(), name, rows_.HeldPaths());
+  row.path = reserved ? *reserved : std::string();
   row.name = row.path.empty() ? name : QFileInfo(QString::fromStdString(row.path)).fileName().toStdString();
-  if (row.path.empty()) {
+  if (!reserved) {
     row.state = rules::DownloadState::Failed;
-    row.reason = failure;
+    row.reason = reserved.error();
     rows_.Add(std::move(row));
     StateChanged(0);
     emit RowsChanged();

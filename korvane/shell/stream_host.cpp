@@ -138,14 +138,14 @@ bool StreamHost::Save(const std::string& address) {
   const std::string title = row != rows.end() ? DownloadTitle(*row) : std::string("Untitled");
   const std::string page = row != rows.end() ? row->PageAddress : window_.CurrentPageAddress();
   DownloadCenter& downloads = shell_.Downloads();
-  std::string failure;
-  const std::string path =
+  const auto reserved =
       ReserveDownloadTarget(downloads.Folder(), DownloadFileName(title, streams::SavedExtension(variant), address),
-                            downloads.Rows().HeldPaths(), &failure);
-  if (path.empty()) {
-    window_.statusBar()->showMessage(QString::fromStdString(failure));
+                            downloads.Rows().HeldPaths());
+  if (!reserved) {
+    window_.statusBar()->showMessage(QString::fromStdString(reserved.error()));
     return true;
   }
+  const std::string path = *reserved;
   // The reservation held the name; the saver writes its own partial file there.
   ::unlink((path + std::string(PartialFileSuffix)).c_str());
   const int id = nextSave_++;

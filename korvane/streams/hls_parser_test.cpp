@@ -131,7 +131,9 @@ TEST(HlsParser, RefusesHostilePlaylists) {
     const auto any = ParseHlsPlaylist(c.text, kBase);
     const bool parsed = c.asMedia ? media.has_value() : any.has_value();
     EXPECT_FALSE(parsed) << c.name;
-    if (!parsed) EXPECT_FALSE((c.asMedia ? media.error() : any.error()).empty()) << c.name;
+    if (!parsed) {
+      EXPECT_FALSE((c.asMedia ? media.error() : any.error()).empty()) << c.name;
+    }
   }
 }
 

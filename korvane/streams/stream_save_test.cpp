@@ -176,9 +176,8 @@ TEST(StreamFetch, RedirectToAnotherHostCarriesOnlyThatHostsCookies) {
   context.cookies = std::make_shared<const std::vector<BrowserCookie>>(std::vector<BrowserCookie>{
       {.name = "a", .value = "1", .domain = "one.test", .path = "/", .hostOnly = true},
       {.name = "b", .value = "2", .domain = ".two.test", .path = "/"}});
-  std::string error;
-  const auto fetched = FetchManifest(server.UrlFor("one.test", "/moved.m3u8"), context, error);
-  ASSERT_TRUE(fetched) << error;
+  const auto fetched = FetchManifest(server.UrlFor("one.test", "/moved.m3u8"), context);
+  ASSERT_TRUE(fetched) << fetched.error();
   EXPECT_EQ(fetched->finalAddress, server.UrlFor("two.test", "/s.m3u8"));
 }
 

@@ -136,12 +136,9 @@ std::string DownloadFolder(std::string_view chosen, const std::string& home, con
   return JoinFolder(home, "Downloads");
 }
 
-std::string ReserveDownloadTarget(const std::string& folder, const std::string& fileName,
-                                  const std::set<std::string>& heldByRunning, std::string* failure) {
-  auto fail = [failure](std::string reason) {
-    if (failure) *failure = std::move(reason);
-    return std::string();
-  };
+Result<std::string> ReserveDownloadTarget(const std::string& folder, const std::string& fileName,
+                                          const std::set<std::string>& heldByRunning) {
+  auto fail = [](std::string reason) { return Failure(std::move(reason)); };
   if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos ||
       fileName.find('\0') != std::string::npos ||
       fileName.size() + PartialFileSuffix.size() > kMaxFileNameBytes)
@@ -168,10 +165,9 @@ std::string ReserveDownloadTarget(const std::string& folder, const std::string& 
   return fail("no free name");
 }
 
-bool CompleteDownloadTarget(const std::string& path, std::string* failure) {
-  if (MoveWithoutReplacing(path + std::string(PartialFileSuffix), path)) return true;
-  if (failure) *failure = errno == EEXIST ? "name taken" : FileErrorReason(errno);
-  return false;
+Result<void> CompleteDownloadTarget(const std::string& path) {
+  if (MoveWithoutReplacing(path + std::string(PartialFileSuffix), path)) return {};
+  return Failure(errno == EEXIST ? "name taken" : FileErrorReason(errno));
 }
 
 std::string FileErrorReason(int error) {

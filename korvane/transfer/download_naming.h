@@ -7,6 +7,8 @@
 
 #include "korvane/links/link_list.h"
 
+#include "common/result.h"
+
 namespace korvane {
 
 inline constexpr std::string_view PartialFileSuffix = ".part";
@@ -32,14 +34,14 @@ std::string DownloadFolder(std::string_view chosen, const std::string& home, con
 // Reserves folder/fileName, or the first free "NAME (2).EXT", "NAME (3).EXT"…: a name that no
 // file holds (its ".part" neither) and that is not in heldByRunning (full paths of running
 // downloads). The ".part" file is created exclusively, so two reservations never get one name.
-// The folder is created when missing. Returns the final path (the ".part" file lies beside it);
-// empty when nothing could be created, with the reason in *failure.
-std::string ReserveDownloadTarget(const std::string& folder, const std::string& fileName,
-                                  const std::set<std::string>& heldByRunning, std::string* failure = nullptr);
+// The folder is created when missing. Gives the final path (the ".part" file lies beside it), or
+// why nothing could be created.
+Result<std::string> ReserveDownloadTarget(const std::string& folder, const std::string& fileName,
+                                          const std::set<std::string>& heldByRunning);
 
 // The finished download: path + ".part" renamed to path, never over a file that took the name
-// meanwhile. False with the reason in *failure when it could not be renamed.
-bool CompleteDownloadTarget(const std::string& path, std::string* failure = nullptr);
+// meanwhile; the reason when it could not be renamed.
+Result<void> CompleteDownloadTarget(const std::string& path);
 
 // A failed file operation's errno as the downloads list says it.
 std::string FileErrorReason(int error);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "common/file_names.h"
 #include "common/files.h"
@@ -83,49 +85,52 @@ TEST(DownloadNaming, Folder) {
   EXPECT_EQ(DownloadFolder("/mnt/media", home, ""), "/mnt/media");
 }
 
+// The reserved path, or "refused: " and the reason.
+std::string Reserve(const std::string& folder, const std::string& name, const std::set<std::string>& held = {}) {
+  auto reserved = ReserveDownloadTarget(folder, name, held);
+  return reserved ? *reserved : "refused: " + reserved.error();
+}
+
 TEST(DownloadNaming, ReserveNeverTakesAnExistingOrHeldName) {
   TestFolder t;
   const std::string folder = t / "dl";  // missing: created
-  EXPECT_EQ(ReserveDownloadTarget(folder, "clip.flv", {}), folder + "/clip.flv");
+  EXPECT_EQ(Reserve(folder, "clip.flv"), folder + "/clip.flv");
   EXPECT_TRUE(std::filesystem::exists(folder + "/clip.flv.part"));
   // The first reservation's ".part" holds the name; then a finished file, a running download,
   // a dangling link.
-  EXPECT_EQ(ReserveDownloadTarget(folder, "clip.flv", {}), folder + "/clip (2).flv");
+  EXPECT_EQ(Reserve(folder, "clip.flv"), folder + "/clip (2).flv");
   ASSERT_TRUE(WriteFileAtomic(folder + "/clip (3).flv", "x"));
   ASSERT_EQ(symlink("/nonexistent", (folder + "/clip (5).flv").c_str()), 0);
-  EXPECT_EQ(ReserveDownloadTarget(folder + "/", "clip.flv", {folder + "/clip (4).flv"}),
+  EXPECT_EQ(Reserve(folder + "/", "clip.flv", {folder + "/clip (4).flv"}),
             folder + "/clip (6).flv");
   EXPECT_EQ(ReadWholeFile(folder + "/clip (3).flv"), "x");
 
-  EXPECT_EQ(ReserveDownloadTarget(folder, "noext", {}), folder + "/noext");
-  EXPECT_EQ(ReserveDownloadTarget(folder, "noext", {}), folder + "/noext (2)");
-  EXPECT_EQ(ReserveDownloadTarget(folder, ".hidden", {}), folder + "/.hidden");
-  EXPECT_EQ(ReserveDownloadTarget(folder, ".hidden", {}), folder + "/.hidden (2)");
+  EXPECT_EQ(Reserve(folder, "noext"), folder + "/noext");
+  EXPECT_EQ(Reserve(folder, "noext"), folder + "/noext (2)");
+  EXPECT_EQ(Reserve(folder, ".hidden"), folder + "/.hidden");
+  EXPECT_EQ(Reserve(folder, ".hidden"), folder + "/.hidden (2)");
 
   // The number still fits: the stem gives way.
   const std::string longName = Repeat("я", 123) + ".mp4";  // 250 bytes
-  const std::string second = ReserveDownloadTarget(folder, longName, {folder + "/" + longName});
+  const std::string second = Reserve(folder, longName, {folder + "/" + longName});
   EXPECT_EQ(second, folder + "/" + Repeat("я", 121) + " (2).mp4");
 
-  std::string why;
-  for (const char* bad : {"", ".", "..", "../x", "a/b"}) {
-    EXPECT_EQ(ReserveDownloadTarget(folder, bad, {}, &why), "") << bad;
-    EXPECT_EQ(why, "bad file name");
-  }
+  for (const char* bad : {"", ".", "..", "../x", "a/b"})
+    EXPECT_EQ(Reserve(folder, bad), "refused: bad file name") << bad;
 }
 
 TEST(DownloadNaming, CompletingNeverReplacesAFile) {
   TestFolder t;
-  const std::string path = ReserveDownloadTarget(t.Path(), "clip.flv", {});
+  const std::string path = Reserve(t.Path(), "clip.flv");
   ASSERT_TRUE(WriteFileAtomic(path + ".part", "body"));
   EXPECT_TRUE(CompleteDownloadTarget(path));
   EXPECT_EQ(ReadWholeFile(path), "body");
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
   ASSERT_TRUE(WriteFileAtomic(path + ".part", "other"));
-  std::string why;
-  EXPECT_FALSE(CompleteDownloadTarget(path, &why));
-  EXPECT_EQ(why, "name taken");
+  const auto taken = CompleteDownloadTarget(path);
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(), "name taken");
   EXPECT_EQ(ReadWholeFile(path), "body");
 }
 
@@ -135,9 +140,7 @@ TEST(DownloadNaming, ReserveSaysWhyItFailed) {
   ASSERT_TRUE(std::filesystem::create_directory(t / "ro"));
   std::filesystem::permissions(t / "ro",
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  std::string why;
-  EXPECT_EQ(ReserveDownloadTarget(t / "ro", "clip.flv", {}, &why), "");
-  EXPECT_EQ(why, "no permission");
+  EXPECT_EQ(Reserve(t / "ro", "clip.flv"), "refused: no permission");
   std::filesystem::permissions(t / "ro", std::filesystem::perms::owner_all);
 }
 

@@ -121,7 +121,7 @@ struct Capturing {
     fs::create_directories(dest);
     capture = std::make_unique<CaptureWindow>(
         window, commands, texts,
-        CaptureSetup{&fini, cachesearch::LoadSignatureList(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt"), id,
+        CaptureSetup{&fini, *cachesearch::LoadSignatureList(std::string(KORVANE_PROGRAM_DIR) + "/sgn.txt"), id,
                      [this] { return links; },
                      [this](int browser) {
                        asked.push_back(browser);
