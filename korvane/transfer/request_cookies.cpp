@@ -28,8 +28,8 @@ std::vector<std::string> CookieFileLines(const std::vector<BrowserCookie>& cooki
 }
 
 void ApplyCookies(CURL* handle, const std::vector<BrowserCookie>& cookies) {
-  // An empty file name starts the engine without reading any file.
-  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+  // Each line starts the cookie engine by itself. An empty CURLOPT_COOKIEFILE would too, but
+  // libcurl keeps that name until a transfer loads it, so a handle closed unused leaks it.
   for (const std::string& line : CookieFileLines(cookies, static_cast<std::int64_t>(std::time(nullptr))))
     curl_easy_setopt(handle, CURLOPT_COOKIELIST, line.c_str());
 }

@@ -26,8 +26,8 @@ using CookieSnapshot = std::shared_ptr<const std::vector<BrowserCookie>>;
 // whose fields could end the line, the header or start another cookie are left out.
 std::vector<std::string> CookieFileLines(const std::vector<BrowserCookie>& cookies, std::int64_t now);
 
-// Starts the handle's cookie engine with these cookies (the current time decides expiry). The
-// engine outlives curl_easy_reset, and answers' Set-Cookie go into it for later hops; none of
+// Starts the handle's cookie engine with these cookies (the current time decides expiry; with
+// none left, no engine starts and nothing is sent). The engine outlives curl_easy_reset, and answers' Set-Cookie go into it for later hops; none of
 // that reaches the profile.
 void ApplyCookies(CURL* handle, const std::vector<BrowserCookie>& cookies);
 
